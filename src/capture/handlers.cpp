@@ -1,0 +1,10 @@
+#include "capture/handlers.h"
+
+namespace qm::capture {
+
+void addHandlers(HandlerTable& table)
+{
+    Q_UNUSED(table);
+}
+
+} // namespace qm::capture

@@ -1,0 +1,1 @@
+#include "net/form_encoding.h"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace qm::net {
+
+using Header = std::pair<QByteArray, QByteArray>;
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QByteArray url; // the address exactly as it goes on the wire (percent-encoded where needed)
+    std::vector<Header> headers;
+    QByteArray body;
+};
+
+struct HttpReply {
+    int status = 0;
+    std::vector<Header> headers;
+    QByteArray body;
+
+    // Case-insensitive header lookup; empty when absent.
+    QByteArray header(QByteArrayView name) const;
+    // The body as text, decoded by the charset the reply declares (UTF-8 when it declares none).
+    QString bodyText() const;
+};
+
+// No reply to read: refused, reset, timed out, TLS refused, redirected off-origin, too large.
+// The message names the host and path only, never the query, which may hold a token.
+class NetworkError : public std::runtime_error {
+public:
+    explicit NetworkError(const QString& reason);
+    QString reason() const { return QString::fromUtf8(what()); }
+};
+
+// One client for the whole program. send() blocks its caller but runs a local event loop, so
+// the window keeps repainting while a reply is awaited.
+class HttpClient {
+public:
+    explicit HttpClient(std::chrono::seconds inactivityLimit = std::chrono::seconds(60));
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Any HTTP status is a reply; throws NetworkError when there is none.
+    HttpReply send(const HttpRequest& request);
+
+    void setInactivityLimit(std::chrono::seconds limit);
+    // Extra roots of trust (tests add their own CA); the system roots stay trusted.
+    void addTrustedCertificates(const QList<QSslCertificate>& certificates);
+    void setMaxReplyBytes(qint64 bytes);
+
+    // Called during a transfer with bytes done and expected (expected -1 when unknown).
+    using ProgressListener = std::function<void(qint64 done, qint64 total)>;
+    void setProgressListener(ProgressListener listener);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// "https://host/path" of an address, without query or credentials: safe for messages.
+QString redactedAddress(const QByteArray& url);
+
+} // namespace qm::net

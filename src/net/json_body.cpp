@@ -1,0 +1,1 @@
+#include "net/json_body.h"

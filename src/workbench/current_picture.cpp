@@ -1,0 +1,1 @@
+#include "workbench/current_picture.h"

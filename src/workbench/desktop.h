@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+namespace qm {
+
+struct SaveDialog {
+    QString title;
+    QString initialName;
+    QString defaultSuffix; // without the dot, e.g. "png"; appended to a typed name without one
+    QString filter;        // e.g. "JPG files (*.jpg)"; empty: any file
+};
+
+// What a person sees and does, behind one door: dialogs, message boxes, the shell, pauses and the
+// busy state. QtDesktop is the real one; tests script answers and record every call.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Dialogs return empty text when cancelled.
+    virtual QString openFile(const QString& title = {}) = 0;
+    virtual QString saveFile(const SaveDialog& dialog) = 0;
+    virtual QString chooseFolder(const QString& title = {}) = 0;
+    virtual void message(const QString& title, const QString& text) = 0;
+
+    // The shell: open a file or folder with its default application, an address in the browser,
+    // start a program without waiting. False when the shell refused.
+    virtual bool openPath(const QString& path) = 0;
+    virtual bool openUrl(const QUrl& address) = 0;
+    virtual bool startProgram(const QString& program) = 0;
+
+    // A fixed wait that keeps the window painted (with a countdown when long) and takes no input.
+    virtual void pause(std::chrono::milliseconds duration) = 0;
+
+    // The status line at the bottom of the main window.
+    virtual void status(const QString& line) = 0;
+
+    // Progress of a long batch. step() returns false once the user asked to stop.
+    virtual void beginProgress(const QString& title, int total) = 0;
+    virtual bool stepProgress(int done, const QString& label) = 0;
+    virtual void endProgress() = 0;
+
+    // The main window leaves the screen for a capture and comes back after it.
+    virtual void minimizeWorkbench() = 0;
+    virtual void restoreWorkbench() = 0;
+};
+
+// Closes a progress display on every way out of a scope.
+class ProgressScope {
+public:
+    ProgressScope(Desktop& desktop, const QString& title, int total);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    bool step(int done, const QString& label) { return desktop_.stepProgress(done, label); }
+
+private:
+    Desktop& desktop_;
+};
+
+// What a save dialog returns for a typed name: the default suffix is added when the name's
+// file part has no extension of its own.
+QString withDefaultSuffix(const QString& path, const QString& defaultSuffix);
+
+} // namespace qm

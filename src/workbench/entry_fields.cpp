@@ -1,0 +1,1 @@
+#include "workbench/entry_fields.h"

@@ -1,0 +1,1 @@
+#include "workbench/qt_desktop.h"

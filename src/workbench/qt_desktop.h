@@ -1,0 +1,48 @@
+#pragma once
+
+#include "workbench/desktop.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QProgressDialog;
+
+namespace qm {
+
+// The real desktop: Qt's dialogs and message boxes, the shell through QDesktopServices and
+// QProcess, pauses that keep the window painted.
+class QtDesktop : public Desktop {
+public:
+    using StatusSink = std::function<void(const QString& line)>;
+    // Shown during a pause and a transfer: what is awaited, done and total (total 0: unknown).
+    using BusySink = std::function<void(const QString& what, int done, int total)>;
+
+    QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy);
+    ~QtDesktop() override;
+
+    QString openFile(const QString& title) override;
+    QString saveFile(const SaveDialog& dialog) override;
+    QString chooseFolder(const QString& title) override;
+    void message(const QString& title, const QString& text) override;
+    bool openPath(const QString& path) override;
+    bool openUrl(const QUrl& address) override;
+    bool startProgram(const QString& program) override;
+    void pause(std::chrono::milliseconds duration) override;
+    void status(const QString& line) override;
+    void beginProgress(const QString& title, int total) override;
+    bool stepProgress(int done, const QString& label) override;
+    void endProgress() override;
+    void minimizeWorkbench() override;
+    void restoreWorkbench() override;
+
+private:
+    QPointer<QWidget> window_;
+    StatusSink status_;
+    BusySink busy_;
+    QProgressDialog* progress_ = nullptr;
+    int progressTotal_ = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,1 @@
+#include "workbench/save_and_open.h"

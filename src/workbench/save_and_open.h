@@ -1,0 +1,26 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+namespace qm {
+
+// Writes bytes whole through QSaveFile: a failed write leaves the old file (or none). Failure
+// names the path and the reason.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The save dialog with the suggested name (format filled with the current stem), the bytes
+// written unchanged, a pause, the file opened with its default application. A cancelled dialog
+// or failed write throws Failure with nothing written. Returns the path written.
+QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameFormat,
+                    std::chrono::milliseconds pause = std::chrono::seconds(1),
+                    const QString& defaultSuffix = QStringLiteral("png"));
+
+// Opens a written result; a refusal of the shell is reported on the status line only.
+void openResult(Workbench& wb, const QString& path);
+
+} // namespace qm

@@ -1,0 +1,1 @@
+#include "workbench/whole_number.h"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "workbench/desktop.h"
+#include "workbench/workbench.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+namespace qm::test {
+
+// A person who answers dialogs from a script and a shell that records what it was asked to do.
+// Every call lands in log(), in order, as one line ("save-dialog cat-x.png", "pause 1000", ...).
+class ScriptedDesktop : public Desktop {
+public:
+    // Answers in order; when a queue is empty the dialog is cancelled.
+    QStringList openAnswers;
+    QStringList saveAnswers; // the name "typed"; the dialog's default suffix is applied
+    QStringList folderAnswers;
+    int stopProgressAt = -1; // stepProgress answers false once done reaches this
+    bool shellSucceeds = true;
+
+    struct Message {
+        QString title;
+        QString text;
+    };
+
+    std::vector<SaveDialog> saveDialogs;
+    QStringList openTitles;
+    QStringList folderTitles;
+    std::vector<Message> messages;
+    QStringList openedPaths;
+    QStringList openedUrls;
+    QStringList startedPrograms;
+    std::vector<std::chrono::milliseconds> pauses;
+    QStringList statuses;
+    QStringList progressLabels;
+    int minimized = 0;
+    int restored = 0;
+
+    const QStringList& log() const { return log_; }
+    // A hook run at every pause (tests change files or servers "while the user waits").
+    std::function<void(std::chrono::milliseconds)> onPause;
+    // A hook run when a message box is shown.
+    std::function<void(const Message&)> onMessage;
+
+    QString openFile(const QString& title) override;
+    QString saveFile(const SaveDialog& dialog) override;
+    QString chooseFolder(const QString& title) override;
+    void message(const QString& title, const QString& text) override;
+    bool openPath(const QString& path) override;
+    bool openUrl(const QUrl& address) override;
+    bool startProgram(const QString& program) override;
+    void pause(std::chrono::milliseconds duration) override;
+    void status(const QString& line) override;
+    void beginProgress(const QString& title, int total) override;
+    bool stepProgress(int done, const QString& label) override;
+    void endProgress() override;
+    void minimizeWorkbench() override;
+    void restoreWorkbench() override;
+
+private:
+    QStringList log_;
+};
+
+// Records the diagnostic lines instead of printing them.
+class RecordingConsole : public Console {
+public:
+    QStringList outLines;
+    QStringList errLines;
+    void out(const QString& line) override { outLines << line; }
+    void err(const QString& line) override { errLines << line; }
+};
+
+} // namespace qm::test
