@@ -1,1 +1,64 @@
 #include "workbench/current_picture.h"
+
+#include "workbench/failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+QString stemOf(const QString& path)
+{
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+void CurrentPicture::choose(const QString& path)
+{
+    if (path.isEmpty()) {
+        return;
+    }
+    oldpicPath = path;
+    oldimgfilefrontname = stemOf(path);
+}
+
+const QString& CurrentPicture::path() const
+{
+    if (!oldpicPath) {
+        throw Failure(QStringLiteral("还没有选择图片：请先点“选择图片”"));
+    }
+    return *oldpicPath;
+}
+
+const QString& CurrentPicture::stem() const
+{
+    path();
+    return oldimgfilefrontname;
+}
+
+QByteArray CurrentPicture::readAll() const
+{
+    const QString& p = path();
+    if (QFileInfo(p).isDir()) {
+        throw Failure(QStringLiteral("无法读取图片 %1：这是一个文件夹").arg(p));
+    }
+    QFile file(p);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(p, file.errorString()));
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(p, file.errorString()));
+    }
+    return bytes;
+}
+
+QString CurrentPicture::suggestedName(const QString& format) const
+{
+    return QString(format).replace(QStringLiteral("%s"), stem());
+}
+
+} // namespace qm

@@ -2,14 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace qm {
 
 // The picture the user chose last (oldpicPath and oldimgfilefrontname). It is the file on disk:
 // every handler reads it anew.
-class CurrentPicture {
+class CurrentPicture
+{
 public:
     bool isSet() const { return oldpicPath.has_value(); }
 

@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <chrono>
 
 namespace qm {
 
-struct SaveDialog {
+struct SaveDialog
+{
     QString title;
     QString initialName;
     QString defaultSuffix; // without the dot, e.g. "png"; appended to a typed name without one
@@ -16,7 +16,8 @@ struct SaveDialog {
 
 // What a person sees and does, behind one door: dialogs, message boxes, the shell, pauses and the
 // busy state. QtDesktop is the real one; tests script answers and record every call.
-class Desktop {
+class Desktop
+{
 public:
     virtual ~Desktop() = default;
 
@@ -49,7 +50,8 @@ public:
 };
 
 // Closes a progress display on every way out of a scope.
-class ProgressScope {
+class ProgressScope
+{
 public:
     ProgressScope(Desktop& desktop, const QString& title, int total);
     ~ProgressScope();

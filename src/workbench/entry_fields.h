@@ -2,22 +2,22 @@
 
 #include <QHash>
 #include <QString>
-
 #include <array>
 
 namespace qm {
 
 enum class Entry { Title, Style, Denoise, Left, Top, Right, Bottom, Rows, Columns };
 
-inline constexpr std::array<Entry, 9> kAllEntries = {Entry::Title, Entry::Style, Entry::Denoise,
-                                                     Entry::Left,  Entry::Top,   Entry::Right,
-                                                     Entry::Bottom, Entry::Rows, Entry::Columns};
+inline constexpr std::array<Entry, 9> kAllEntries = {Entry::Title,  Entry::Style, Entry::Denoise,
+                                                     Entry::Left,   Entry::Top,   Entry::Right,
+                                                     Entry::Bottom, Entry::Rows,  Entry::Columns};
 
 // The text each field holds when the window is created; handlers read it like typed text.
 QString placeholderOf(Entry entry);
 
 // The entry texts as handlers read them: whole, exactly as the field holds them.
-class EntryFields {
+class EntryFields
+{
 public:
     virtual ~EntryFields() = default;
     virtual QString text(Entry entry) const = 0;
@@ -25,7 +25,8 @@ public:
 };
 
 // Entry texts without a window (tests, tools): every field starts at its placeholder.
-class StoredEntries : public EntryFields {
+class StoredEntries : public EntryFields
+{
 public:
     StoredEntries();
     QString text(Entry entry) const override;

@@ -1,1 +1,159 @@
 #include "workbench/qt_desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+
+namespace qm {
+
+QtDesktop::QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy)
+    : window_(mainWindow), status_(std::move(status)), busy_(std::move(busy))
+{
+}
+
+QtDesktop::~QtDesktop()
+{
+    delete progress_;
+}
+
+QString QtDesktop::openFile(const QString& title)
+{
+    return QFileDialog::getOpenFileName(window_, title);
+}
+
+QString QtDesktop::saveFile(const SaveDialog& d)
+{
+    QFileDialog dialog(window_, d.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!d.filter.isEmpty()) {
+        dialog.setNameFilter(d.filter);
+    }
+    dialog.setDefaultSuffix(d.defaultSuffix);
+    if (!d.initialName.isEmpty()) {
+        dialog.selectFile(d.initialName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return withDefaultSuffix(dialog.selectedFiles().constFirst(), d.defaultSuffix);
+}
+
+QString QtDesktop::chooseFolder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(window_, title);
+}
+
+void QtDesktop::message(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
+    box.exec();
+}
+
+bool QtDesktop::openPath(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtDesktop::openUrl(const QUrl& address)
+{
+    return QDesktopServices::openUrl(address);
+}
+
+bool QtDesktop::startProgram(const QString& program)
+{
+    return QProcess::startDetached(program, {});
+}
+
+void QtDesktop::pause(std::chrono::milliseconds duration)
+{
+    // The window keeps painting (the dispatcher keeps input away); long waits count down.
+    const int totalSeconds = int((duration.count() + 999) / 1000);
+    QEventLoop loop;
+    QTimer done;
+    done.setSingleShot(true);
+    QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer tick;
+    int elapsed = 0;
+    const bool countdown = duration >= std::chrono::seconds(2);
+    if (countdown) {
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++elapsed;
+            if (busy_) {
+                busy_(QStringLiteral("请稍候，还剩 %1 秒").arg(std::max(0, totalSeconds - elapsed)),
+                      elapsed, totalSeconds);
+            }
+        });
+        if (busy_) {
+            busy_(QStringLiteral("请稍候，还剩 %1 秒").arg(totalSeconds), 0, totalSeconds);
+        }
+        tick.start(1000);
+    }
+    done.start(int(duration.count()));
+    loop.exec();
+    if (countdown && busy_) {
+        busy_(QString(), 0, 0);
+    }
+}
+
+void QtDesktop::status(const QString& line)
+{
+    if (status_) {
+        status_(line);
+    }
+}
+
+void QtDesktop::beginProgress(const QString& title, int total)
+{
+    delete progress_;
+    progress_ = new QProgressDialog(title, QStringLiteral("停止"), 0, std::max(total, 0), window_);
+    progress_->setWindowTitle(title);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progressTotal_ = total;
+    progress_->show();
+    QCoreApplication::processEvents();
+}
+
+bool QtDesktop::stepProgress(int done, const QString& label)
+{
+    if (!progress_) {
+        return true;
+    }
+    progress_->setValue(std::min(done, progressTotal_));
+    progress_->setLabelText(QStringLiteral("%1 / %2  %3").arg(done).arg(progressTotal_).arg(label));
+    QCoreApplication::processEvents();
+    return !progress_->wasCanceled();
+}
+
+void QtDesktop::endProgress()
+{
+    delete progress_;
+    progress_ = nullptr;
+}
+
+void QtDesktop::minimizeWorkbench()
+{
+    if (window_) {
+        window_->showMinimized();
+    }
+}
+
+void QtDesktop::restoreWorkbench()
+{
+    if (window_) {
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+    }
+}
+
+} // namespace qm

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 
 class QProgressDialog;
@@ -13,7 +12,8 @@ namespace qm {
 
 // The real desktop: Qt's dialogs and message boxes, the shell through QDesktopServices and
 // QProcess, pauses that keep the window painted.
-class QtDesktop : public Desktop {
+class QtDesktop : public Desktop
+{
 public:
     using StatusSink = std::function<void(const QString& line)>;
     // Shown during a pause and a transfer: what is awaited, done and total (total 0: unknown).

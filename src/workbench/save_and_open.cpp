@@ -1,1 +1,50 @@
 #include "workbench/save_and_open.h"
+
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace qm {
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Failure(QStringLiteral("无法写入 %1：%2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Failure(
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+void openResult(Workbench& wb, const QString& path)
+{
+    if (!wb.desktop.openPath(path)) {
+        throw Failure(
+            QStringLiteral("已保存 %1，但没有能打开它的程序").arg(QDir::toNativeSeparators(path)));
+    }
+    wb.desktop.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameFormat,
+                    std::chrono::milliseconds pause, const QString& defaultSuffix)
+{
+    SaveDialog dialog;
+    dialog.initialName = wb.picture.suggestedName(nameFormat);
+    dialog.defaultSuffix = defaultSuffix;
+    const QString path = wb.desktop.saveFile(dialog);
+    if (path.isEmpty()) {
+        throw Failure(QStringLiteral("没有选择保存位置，结果未保存"));
+    }
+    writeFileAtomically(path, bytes);
+    wb.desktop.pause(pause);
+    openResult(wb, path);
+    return path;
+}
+
+} // namespace qm

@@ -1,1 +1,227 @@
 #include "workbench/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace qm {
+
+namespace {
+
+const char* const kTemplateHeader =
+    "; Quillmere settings, read once at start.\n"
+    "; Addresses are https:// (http:// only for a server on this machine).\n"
+    "; Each API key and secret key comes from the application you created on the AI platform.\n"
+    "; This file holds secrets: keep it readable by you only.\n";
+
+QString& field(Settings& s, const QString& name)
+{
+    static QString none;
+    if (name == u"bdhost")
+        return s.bdhost;
+    if (name == u"kthost")
+        return s.kthost;
+    if (name == u"wxpage")
+        return s.wxpage;
+    if (name == u"API_KEYtx")
+        return s.API_KEYtx;
+    if (name == u"SECRET_KEYtx")
+        return s.SECRET_KEYtx;
+    if (name == u"API_KEYsx")
+        return s.API_KEYsx;
+    if (name == u"SECRET_KEYsx")
+        return s.SECRET_KEYsx;
+    if (name == u"API_KEYdw")
+        return s.API_KEYdw;
+    if (name == u"SECRET_KEYdw")
+        return s.SECRET_KEYdw;
+    if (name == u"API_KEY")
+        return s.API_KEY;
+    if (name == u"SECRET_KEY")
+        return s.SECRET_KEY;
+    if (name == u"API_KEYwx")
+        return s.API_KEYwx;
+    if (name == u"SECRET_KEYwx")
+        return s.SECRET_KEYwx;
+    if (name == u"API_KEYkt")
+        return s.API_KEYkt;
+    none.clear();
+    return none;
+}
+
+const char* suffixOf(CredentialSet set)
+{
+    switch (set) {
+    case CredentialSet::Effects:
+        return "tx";
+    case CredentialSet::Handwriting:
+        return "sx";
+    case CredentialSet::Recognition:
+        return "dw";
+    case CredentialSet::Painting:
+        return "";
+    case CredentialSet::Sdk:
+        return "wx";
+    }
+    return "";
+}
+
+void writeTemplate(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    // Created with owner-only permissions from the first byte: the keys go in here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return;
+    }
+    QByteArray text = kTemplateHeader;
+    text += "[General]\n";
+    for (const QString& name : settingNames()) {
+        text += name.toLatin1() + "=\n";
+    }
+    file.write(text);
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString addressProblem(const QString& value, bool wantsPath)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return QStringLiteral("不是有效的网址");
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http") {
+        if (!isLoopbackHost(url.host())) {
+            return QStringLiteral("必须以 https:// 开头（http:// 只用于本机服务器）");
+        }
+    } else if (scheme != u"https") {
+        return QStringLiteral("必须以 https:// 开头");
+    }
+    if (!url.userInfo().isEmpty() || url.hasFragment()) {
+        return QStringLiteral("不能含有用户名、密码或 # 部分");
+    }
+    if (!wantsPath && (!url.path().isEmpty() || url.hasQuery())) {
+        return QStringLiteral("只能写协议和主机（例如 https://example.com），末尾不要 /");
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList settingNames()
+{
+    return {QStringLiteral("bdhost"),         QStringLiteral("kthost"),
+            QStringLiteral("wxpage"),         QStringLiteral("API_KEYtx"),
+            QStringLiteral("SECRET_KEYtx"),   QStringLiteral("API_KEYsx"),
+            QStringLiteral("SECRET_KEYsx"),   QStringLiteral("API_KEYdw"),
+            QStringLiteral("SECRET_KEYdw"),   QStringLiteral("API_KEY"),
+            QStringLiteral("SECRET_KEY"),     QStringLiteral("API_KEYwx"),
+            QStringLiteral("SECRET_KEYwx"),   QStringLiteral("API_KEYkt"),
+            QStringLiteral("timeout_seconds")};
+}
+
+QString Settings::defaultPath()
+{
+    const QString overridden = qEnvironmentVariable("QUILLMERE_CONFIG");
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("quillmere/quillmere.ini"));
+}
+
+Settings Settings::load(const QString& path)
+{
+    Settings s;
+    s.filePath = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        writeTemplate(path);
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    for (const QString& name : settingNames()) {
+        if (name == u"timeout_seconds") {
+            continue;
+        }
+        field(s, name) = ini.value(name).toString().trimmed();
+    }
+    bool ok = false;
+    const int timeout =
+        ini.value(QStringLiteral("timeout_seconds")).toString().trimmed().toInt(&ok);
+    if (ok && timeout > 0) {
+        s.timeout_seconds = timeout;
+    }
+    s.authhost = s.tokenAddress(CredentialSet::Effects);
+    return s;
+}
+
+QString Settings::apiKeyName(CredentialSet set) const
+{
+    return QStringLiteral("API_KEY") + QLatin1String(suffixOf(set));
+}
+
+QString Settings::secretKeyName(CredentialSet set) const
+{
+    return QStringLiteral("SECRET_KEY") + QLatin1String(suffixOf(set));
+}
+
+QString Settings::apiKey(CredentialSet set) const
+{
+    return value(apiKeyName(set));
+}
+
+QString Settings::secretKey(CredentialSet set) const
+{
+    return value(secretKeyName(set));
+}
+
+QString Settings::tokenAddress(CredentialSet set) const
+{
+    return bdhost + QStringLiteral("/oauth/2.0/token?grant_type=client_credentials&client_id=") +
+           apiKey(set) + QStringLiteral("&client_secret=") + secretKey(set);
+}
+
+QString Settings::value(const QString& name) const
+{
+    if (name == u"timeout_seconds") {
+        return QString::number(timeout_seconds);
+    }
+    return field(const_cast<Settings&>(*this), name);
+}
+
+QString settingProblem(const Settings& settings, const QString& name)
+{
+    const QString value = settings.value(name);
+    if (value.isEmpty()) {
+        return QStringLiteral("没有填写");
+    }
+    if (name == u"bdhost" || name == u"kthost") {
+        return addressProblem(value, false);
+    }
+    if (name == u"wxpage") {
+        return addressProblem(value, true);
+    }
+    if (name == u"timeout_seconds") {
+        return {};
+    }
+    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]+$"));
+    if (!keyForm.match(value).hasMatch()) {
+        return QStringLiteral("只能由英文字母和数字组成");
+    }
+    return {};
+}
+
+} // namespace qm

@@ -8,7 +8,8 @@ namespace qm {
 enum class CredentialSet { Effects, Handwriting, Recognition, Painting, Sdk };
 
 // Read once at start from an INI file; nothing changes them while the program runs.
-struct Settings {
+struct Settings
+{
     QString bdhost;
     QString kthost;
     QString wxpage;

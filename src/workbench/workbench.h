@@ -10,14 +10,14 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
 namespace qm {
 
 // Standard output and error for the few diagnostic lines; tests read what was written.
-class Console {
+class Console
+{
 public:
     virtual ~Console() = default;
     virtual void out(const QString& line);
@@ -25,7 +25,8 @@ public:
 };
 
 // Painting state kept between the steps of a run and across runs.
-struct PaintingState {
+struct PaintingState
+{
     std::optional<QString> style;
     std::optional<net::JsonValue> myaizpid;
     std::optional<QString> myaizplink;
@@ -34,12 +35,14 @@ struct PaintingState {
 };
 
 // Capture state kept across overlays: the id of the rubber band drawn last.
-struct CaptureState {
+struct CaptureState
+{
     std::optional<quint64> lastDraw;
 };
 
 // Everything a handler is given. Built once by the app, and by each test with its own parts.
-struct Workbench {
+struct Workbench
+{
     Desktop& desktop;
     const Settings& settings;
     net::HttpClient& http;

@@ -4,7 +4,6 @@
 #include "workbench/workbench.h"
 
 #include <QStringList>
-
 #include <chrono>
 #include <vector>
 
@@ -12,7 +11,8 @@ namespace qm::test {
 
 // A person who answers dialogs from a script and a shell that records what it was asked to do.
 // Every call lands in log(), in order, as one line ("save-dialog cat-x.png", "pause 1000", ...).
-class ScriptedDesktop : public Desktop {
+class ScriptedDesktop : public Desktop
+{
 public:
     // Answers in order; when a queue is empty the dialog is cancelled.
     QStringList openAnswers;
@@ -21,7 +21,8 @@ public:
     int stopProgressAt = -1; // stepProgress answers false once done reaches this
     bool shellSucceeds = true;
 
-    struct Message {
+    struct Message
+    {
         QString title;
         QString text;
     };
@@ -65,7 +66,8 @@ private:
 };
 
 // Records the diagnostic lines instead of printing them.
-class RecordingConsole : public Console {
+class RecordingConsole : public Console
+{
 public:
     QStringList outLines;
     QStringList errLines;

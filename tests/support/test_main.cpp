@@ -1,8 +1,6 @@
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 
 int main(int argc, char** argv)

@@ -1,7 +1,6 @@
 #include "support/test_workbench.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace qm::test {

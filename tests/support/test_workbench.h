@@ -5,7 +5,6 @@
 #include "workbench/workbench.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace qm::test {
@@ -13,7 +12,8 @@ namespace qm::test {
 // A workbench of real parts for one test: scripted person, recording console, stored entries,
 // a real HTTP client, and a private folder for files. Settings get test credentials (distinct
 // per set, so a test can tell which set a token came from) and point at baseUrl.
-struct TestWorkbench {
+struct TestWorkbench
+{
     explicit TestWorkbench(const QString& baseUrl = QStringLiteral("http://127.0.0.1:9"));
 
     ScriptedDesktop desktop;

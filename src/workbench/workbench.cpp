@@ -1,0 +1,41 @@
+#include "workbench/workbench.h"
+
+#include "workbench/failure.h"
+
+#include <cstdio>
+
+namespace qm {
+
+void Console::out(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void Console::err(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+void Workbench::requireSettings(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString problem = settingProblem(settings, name);
+        if (problem.isEmpty()) {
+            continue;
+        }
+        // Names the setting and the file, never its value: the value may be a secret.
+        const QString text = QStringLiteral("设置 %1 %2。\n请在设置文件中填写后重新启动：\n%3")
+                                 .arg(name, problem, settings.filePath);
+        desktop.message(QStringLiteral("提示"), text);
+        throw Failure(QStringLiteral("设置 %1 %2（%3）").arg(name, problem, settings.filePath));
+    }
+}
+
+void Workbench::requireCredentials(CredentialSet set)
+{
+    requireSettings({settings.apiKeyName(set), settings.secretKeyName(set)});
+}
+
+} // namespace qm

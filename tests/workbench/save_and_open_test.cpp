@@ -1,0 +1,70 @@
+#include "support/test_workbench.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(SaveAndOpen, WritesTheBytesPausesThenOpens)
+{
+    test::TestWorkbench t;
+    t.choose(t.writeFile(QStringLiteral("cat.2023.jpg"), "picture"));
+    t.desktop.saveAnswers << t.path(QStringLiteral("result")); // typed without an extension
+    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
+    const QString written = saveAndOpen(*t.wb, bytes, QStringLiteral("%s-黑白图上色后.png"));
+
+    EXPECT_EQ(written, t.path(QStringLiteral("result.png")));
+    EXPECT_EQ(contents(written), bytes);
+    ASSERT_EQ(t.desktop.saveDialogs.size(), 1u);
+    EXPECT_EQ(t.desktop.saveDialogs[0].initialName, QStringLiteral("cat.2023-黑白图上色后.png"));
+    EXPECT_EQ(t.desktop.saveDialogs[0].defaultSuffix, QStringLiteral("png"));
+    EXPECT_EQ(t.desktop.log(),
+              QStringList({QStringLiteral("save-dialog cat.2023-黑白图上色后.png"),
+                           QStringLiteral("pause 1000"), QStringLiteral("open ") + written}));
+}
+
+TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
+{
+    test::TestWorkbench t;
+    t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+
+    // A folder that does not exist, and an existing file in a read-only folder stays intact.
+    t.desktop.saveAnswers << t.path(QStringLiteral("missing/dir/out.png"));
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+
+    // A name that is a folder cannot be written (this holds even for root, unlike permissions).
+    const QString folder = t.path(QStringLiteral("taken.png"));
+    QDir().mkpath(folder);
+    t.desktop.saveAnswers << folder;
+    EXPECT_THROW(saveAndOpen(*t.wb, "new contents", QStringLiteral("%s.png")), Failure);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    EXPECT_TRUE(t.desktop.pauses.empty());
+}
+
+TEST(SaveAndOpen, AShellThatCannotOpenLeavesTheFileAndSaysSo)
+{
+    test::TestWorkbench t;
+    t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
+    t.desktop.shellSucceeds = false;
+    t.desktop.saveAnswers << t.path(QStringLiteral("out.png"));
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+    EXPECT_EQ(contents(t.path(QStringLiteral("out.png"))), QByteArray("bytes"));
+}
+
+} // namespace
+} // namespace qm
