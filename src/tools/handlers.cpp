@@ -1,10 +1,21 @@
 #include "tools/handlers.h"
 
+#include "tools/geometry.h"
+#include "tools/grid_cut.h"
+#include "tools/png_to_jpeg.h"
+#include "tools/stitch.h"
+
 namespace qm::tools {
 
 void addHandlers(HandlerTable& table)
 {
-    Q_UNUSED(table);
+    table.insert(QStringLiteral("xuduopng2jpg"), xuduopng2jpg);
+    // The per-file step has its own name; on the button it is the same batch.
+    table.insert(QStringLiteral("png2jpg"), xuduopng2jpg);
+    table.insert(QStringLiteral("pinjiezx"), pinjiezx);
+    table.insert(QStringLiteral("zhuan90du"), zhuan90du);
+    table.insert(QStringLiteral("zhuan90duni"), zhuan90duni);
+    table.insert(QStringLiteral("cutimgla"), cutimgla);
 }
 
 } // namespace qm::tools

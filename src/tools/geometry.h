@@ -1,0 +1,24 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+#include <QImage>
+#include <QString>
+
+namespace qm::tools {
+
+enum class Turn { Clockwise, CounterClockwise };
+
+// A quarter turn with the canvas expanded: a W x H picture gives an H x W one, every pixel moved
+// and none interpolated. Clockwise (x, y) goes to (H - 1 - y, x); counter-clockwise to
+// (y, W - 1 - x).
+QImage quarterTurn(const QImage& picture, Turn turn);
+
+// The current picture turned and saved as JPEG beside it, named by its whole path with the suffix
+// appended; returns the path written.
+QString turnPictureFile(const QString& path, Turn turn);
+
+void zhuan90du(Workbench& wb);
+void zhuan90duni(Workbench& wb);
+
+} // namespace qm::tools

@@ -1,0 +1,76 @@
+#include "tools/grid_cut.h"
+
+#include "tools/picture_io.h"
+#include "workbench/failure.h"
+#include "workbench/whole_number.h"
+
+#include <QDir>
+#include <exception>
+
+namespace qm::tools {
+
+void cutGrid(const QImage& picture, int rows, int columns, const QString& folder)
+{
+    const int cellWidth = picture.width() / columns;
+    const int cellHeight = picture.height() / rows;
+    const QDir dir(folder);
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const QImage piece = picture.copy(j * cellWidth, i * cellHeight, cellWidth, cellHeight);
+            writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j)));
+        }
+    }
+}
+
+namespace {
+
+const QString kTitle = QStringLiteral("注意");
+
+qint64 countIn(Workbench& wb, Entry entry, const QString& what)
+{
+    const std::optional<qint64> count = wholeNumber(wb.entries.text(entry));
+    if (!count) {
+        throw Failure(QStringLiteral("%1不是整数：%2").arg(what, wb.entries.text(entry)));
+    }
+    return *count;
+}
+
+} // namespace
+
+void cutimgla(Workbench& wb)
+{
+    wb.desktop.message(
+        kTitle, QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录."));
+    const QString path = wb.picture.path();
+    const QString folder = wb.desktop.chooseFolder(QStringLiteral("选择输出图片位置"));
+    if (folder.isEmpty()) {
+        return;
+    }
+    const qint64 rows = countIn(wb, Entry::Rows, QStringLiteral("段数"));
+    const qint64 columns = countIn(wb, Entry::Columns, QStringLiteral("条数"));
+    if (rows < 1 || columns < 1) {
+        wb.desktop.message(kTitle, QStringLiteral("切割的段数和条数都至少要是 1。"));
+        return;
+    }
+    try {
+        const QImage picture = readPicture(path);
+        if (rows > picture.height() || columns > picture.width()) {
+            wb.desktop.message(kTitle, QStringLiteral("图片宽 %1 像素、高 %2 像素：段数不能多于高，"
+                                                      "条数不能多于宽。")
+                                           .arg(picture.width())
+                                           .arg(picture.height()));
+            return;
+        }
+        cutGrid(picture, int(rows), int(columns), folder);
+        const QString done = QStringLiteral("图片切割完成！");
+        wb.console.out(done);
+        wb.desktop.message(kTitle, done);
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        wb.console.out(QStringLiteral("发生错误： ") + reason);
+        // The line above is all the guard writes; the status line tells a user without a console.
+        throw Failure(reason);
+    }
+}
+
+} // namespace qm::tools

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+#include <QImage>
+#include <QString>
+
+namespace qm::tools {
+
+// Cuts the picture into rows x columns cells of W / columns by H / rows pixels, rounded down, and
+// writes them as PNG files "i_j.png" into the folder, row by row from the top; the remainder at
+// the right and the bottom lies in no piece. Counts must be at least 1 and at most the height
+// (rows) and the width (columns). Failure at the first piece that cannot be written.
+void cutGrid(const QImage& picture, int rows, int columns, const QString& folder);
+
+void cutimgla(Workbench& wb);
+
+} // namespace qm::tools

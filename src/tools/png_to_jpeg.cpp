@@ -1,0 +1,151 @@
+#include "tools/png_to_jpeg.h"
+
+#include "tools/folder_listing.h"
+#include "tools/parallel.h"
+#include "tools/picture_io.h"
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <QHash>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace qm::tools {
+
+bool isPngName(const QString& name)
+{
+    return name.endsWith(QLatin1String("png")) || name.endsWith(QLatin1String("PNG"));
+}
+
+QString jpegNameFor(const QString& pngName)
+{
+    const qsizetype dot = pngName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? pngName : pngName.left(dot)) + QStringLiteral(".jpg");
+}
+
+void png2jpg(const QString& filename, const QString& outputFilename)
+{
+    writePicture(withoutAlpha(readPicture(filename)), outputFilename);
+}
+
+namespace {
+
+// Files whose outputs share a name (photo.png and photo.PNG) go to one job, converted one after
+// the other in listing order, so the output is the one a sequential run would leave.
+std::vector<std::vector<int>> jobsByOutput(const QStringList& names)
+{
+    std::vector<std::vector<int>> jobs;
+    QHash<QString, int> jobOfOutput;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = jpegNameFor(names[i]).toCaseFolded();
+        const auto found = jobOfOutput.constFind(key);
+        if (found != jobOfOutput.cend()) {
+            jobs[*found].push_back(i);
+        } else {
+            jobOfOutput.insert(key, int(jobs.size()));
+            jobs.push_back({i});
+        }
+    }
+    return jobs;
+}
+
+} // namespace
+
+QStringList pngNamesIn(const QString& folder)
+{
+    QStringList names = sortedFileNames(folder);
+    names.removeIf([](const QString& name) { return !isPngName(name); });
+    return names;
+}
+
+ConversionReport convertPngFiles(const QString& folder, const QStringList& names,
+                                 const std::function<bool(int done, int total)>& progress)
+{
+    const QDir dir(folder);
+    const auto jobs = jobsByOutput(names);
+    std::vector<std::optional<QString>> errors(names.size());
+    std::vector<char> done(names.size(), 0);
+
+    ConversionReport report;
+    report.total = int(names.size());
+    std::atomic<int> filesDone = 0;
+    runInParallel(
+        int(jobs.size()),
+        [&](int job) {
+            for (const int i : jobs[job]) {
+                try {
+                    png2jpg(dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])));
+                } catch (const std::exception& e) {
+                    errors[i] = QString::fromUtf8(e.what());
+                }
+                done[i] = 1;
+                ++filesDone;
+            }
+        },
+        // Files, not jobs, make the "n / N" the user sees.
+        [&](int) { return progress(filesDone.load(), report.total); });
+
+    for (int i = 0; i < names.size(); ++i) {
+        if (!done[i]) {
+            report.stopped = true;
+        } else if (errors[i]) {
+            report.failures.push_back({names[i], *errors[i]});
+        } else {
+            ++report.converted;
+        }
+    }
+    return report;
+}
+
+ConversionReport convertPngFolder(const QString& folder,
+                                  const std::function<bool(int done, int total)>& progress)
+{
+    return convertPngFiles(folder, pngNamesIn(folder), progress);
+}
+
+QString conversionMessage(const ConversionReport& report)
+{
+    const QString done = QStringLiteral("完成批量png转化jpg");
+    if (report.failures.empty() && !report.stopped) {
+        return done;
+    }
+    QString text = report.stopped ? QStringLiteral("已停止批量png转化jpg") : done;
+    text += QStringLiteral("\n已转换 %1 个，共 %2 个。").arg(report.converted).arg(report.total);
+    if (!report.failures.empty()) {
+        text += QStringLiteral("\n以下 %1 个未能转换：").arg(report.failures.size());
+        // A box taller than the screen helps nobody; the rest are counted above.
+        constexpr int kShown = 15;
+        for (int i = 0; i < int(report.failures.size()) && i < kShown; ++i) {
+            text += QStringLiteral("\n%1（%2）")
+                        .arg(report.failures[i].name, report.failures[i].reason);
+        }
+        if (int(report.failures.size()) > kShown) {
+            text += QStringLiteral("\n……");
+        }
+    }
+    return text;
+}
+
+void xuduopng2jpg(Workbench& wb)
+{
+    const QString title = QStringLiteral("提示");
+    wb.desktop.message(title,
+                       QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片."));
+    const QString folder = wb.desktop.chooseFolder();
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QStringList names = pngNamesIn(folder);
+    ConversionReport report;
+    {
+        ProgressScope scope(wb.desktop, QStringLiteral("批量PNG转JPG"), int(names.size()));
+        report = convertPngFiles(folder, names, [&](int done, int total) {
+            return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(total));
+        });
+    }
+    wb.desktop.message(title, conversionMessage(report));
+}
+
+} // namespace qm::tools

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qm::tools {
+
+// JPEG cannot store a side longer than this.
+inline constexpr qint64 kJpegMaxSide = 65535;
+
+inline const QString kLongPictureName = QStringLiteral("mylongpic.jpg");
+
+// The ".jpg" files of a folder (lower case, with the dot), sorted.
+QStringList jpgNamesIn(const QString& folder);
+
+// Stitches the named pictures of the folder top to bottom into kLongPictureName in the folder and
+// returns its path. The first picture's size W x H fixes the layout: picture j goes at (0, j * H)
+// at its own size on a black W x n*H canvas, cut at the canvas' edges, a later picture covering an
+// earlier one. Only the canvas and the pictures being decoded are held in memory. progress(done,
+// total) runs on the calling thread; returning false ends with nothing written. Refusal for no
+// pictures or a canvas JPEG cannot hold, both before anything is decoded; Failure when a picture
+// cannot be read.
+QString stitchFiles(const QString& folder, const QStringList& names,
+                    const std::function<bool(int done, int total)>& progress);
+// The same over jpgNamesIn(folder).
+QString stitchFolder(const QString& folder,
+                     const std::function<bool(int done, int total)>& progress);
+
+void pinjiezx(Workbench& wb);
+
+} // namespace qm::tools
