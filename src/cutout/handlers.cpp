@@ -4,7 +4,8 @@ namespace qm::cutout {
 
 void addHandlers(HandlerTable& table)
 {
-    Q_UNUSED(table);
+    table.insert(QStringLiteral("sgkoutu"), sgkoutu);
+    table.insert(QStringLiteral("zdy_bg"), zdy_bg);
 }
 
 } // namespace qm::cutout

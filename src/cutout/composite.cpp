@@ -1,0 +1,118 @@
+#include "cutout/composite.h"
+
+#include "cutout/background_fit.h"
+#include "cutout/picture_reading.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace qm::cutout {
+
+const QString kNeedsTransparency = QStringLiteral(
+    "当前图片没有透明部分，无法混合。请先选择一张透明图片（例如抠图的结果），再选择背景。");
+
+namespace {
+
+// A very long and thin background scaled to a large foreground could ask for more pixels than
+// any decode is allowed; the same bound holds here.
+constexpr qint64 kMaxScaledPixels = qint64(kDecodeLimitMegabytes) * 1024 * 1024 / 4;
+constexpr QRgb kBlack = 0xff000000u;
+
+int blendBand(int foreground, int background, int alpha)
+{
+    // Integer rounding to nearest: the exact quotient never ends in .5, as 255 is odd.
+    return (foreground * alpha + background * (255 - alpha) + 127) / 255;
+}
+
+// The background's colours as stored, alpha dropped without darkening what it covered.
+QImage storedColours(const QImage& background)
+{
+    const QImage argb = background.convertToFormat(QImage::Format_ARGB32);
+    QImage rgb(argb.size(), QImage::Format_RGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            to[x] = from[x] | kBlack;
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+QImage compositeOver(const QImage& foreground, const QImage& background)
+{
+    const QImage fg = foreground.convertToFormat(QImage::Format_ARGB32);
+    const BackgroundFit fit = fitBackground(fg.size(), background.size());
+    if (fit.scaledWidth > 0 && fit.scaledHeight > 0 &&
+        double(fit.scaledWidth) * double(fit.scaledHeight) > double(kMaxScaledPixels)) {
+        throw Failure(QStringLiteral("背景图片缩放后有 %1 x %2 像素，过大，无法混合")
+                          .arg(fit.scaledWidth)
+                          .arg(fit.scaledHeight));
+    }
+    QImage scaled;
+    if (fit.scaledWidth > 0 && fit.scaledHeight > 0) {
+        scaled = storedColours(background)
+                     .scaled(int(fit.scaledWidth), int(fit.scaledHeight), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+
+    QImage result(fg.size(), QImage::Format_RGB32);
+    for (int y = 0; y < fg.height(); ++y) {
+        const qint64 sourceY = fit.upper + y;
+        const bool rowInside = !scaled.isNull() && sourceY >= 0 && sourceY < scaled.height();
+        const auto* back =
+            rowInside ? reinterpret_cast<const QRgb*>(scaled.constScanLine(int(sourceY))) : nullptr;
+        const auto* front = reinterpret_cast<const QRgb*>(fg.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < fg.width(); ++x) {
+            const qint64 sourceX = fit.left + x;
+            const QRgb b =
+                back && sourceX >= 0 && sourceX < scaled.width() ? back[sourceX] : kBlack;
+            const QRgb f = front[x];
+            const int a = qAlpha(f);
+            out[x] = qRgb(blendBand(qRed(f), qRed(b), a), blendBand(qGreen(f), qGreen(b), a),
+                          blendBand(qBlue(f), qBlue(b), a));
+        }
+    }
+    return result;
+}
+
+QByteArray encodeComposite(const QImage& result, const QString& outPath)
+{
+    const bool png = outPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png) {
+        writer.setQuality(50);
+    }
+    if (!writer.write(result)) {
+        throw Failure(QStringLiteral("无法编码混合结果：%1").arg(writer.errorString()));
+    }
+    return bytes;
+}
+
+void CompositePng(const QString& png1, const QString& png2, const QString& out)
+{
+    const QString fgWhat = QStringLiteral("前景图片");
+    const QByteArray fgBytes = readPictureFile(png1, fgWhat);
+    switch (foregroundKind(fgBytes)) {
+    case ForegroundKind::Unreadable:
+        throw Failure(QStringLiteral("前景图片无法读取为图片：%1").arg(png1));
+    case ForegroundKind::Opaque:
+        throw Failure(kNeedsTransparency);
+    case ForegroundKind::Transparent:
+        break;
+    }
+    const QImage foreground = decodePicture(fgBytes, fgWhat);
+    const QString bgWhat = QStringLiteral("背景图片");
+    const QImage background = decodePicture(readPictureFile(png2, bgWhat), bgWhat);
+    writeFileAtomically(out, encodeComposite(compositeOver(foreground, background), out));
+}
+
+} // namespace qm::cutout

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace qm::cutout {
+
+// Decoding stops before a picture needs more memory than this; a hostile file cannot claim
+// gigabytes with a forged header.
+inline constexpr int kDecodeLimitMegabytes = 256;
+
+enum class ForegroundKind {
+    Transparent, // an alpha band, a palette or key colour made transparent
+    Opaque,      // RGB, grey, CMYK: nothing to lay over a background
+    Unreadable,  // not a picture we can decode
+};
+
+// Judged from the file as stored, not from what the decoder turns it into: a PNG by its header's
+// colour type and tRNS chunk, anything else by the format the reader reports for it (decoded
+// only when that depends on the pixels, as for a palette).
+ForegroundKind foregroundKind(const QByteArray& fileBytes);
+
+// Decodes whole file bytes under the allocation limit; Failure names what and why.
+QImage decodePicture(const QByteArray& fileBytes, const QString& what);
+
+// Reads a whole file; Failure names what and why.
+QByteArray readPictureFile(const QString& path, const QString& what);
+
+} // namespace qm::cutout

@@ -1,0 +1,94 @@
+#include "cutout/handlers.h"
+#include "net/multipart.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace qm::cutout {
+
+namespace {
+
+constexpr char kRemoveBgPath[] = "/v1.0/removebg";
+constexpr char kApiKeyHeader[] = "X-Api-Key";
+constexpr int kShownErrorChars = 200;
+
+QString shortened(QString text)
+{
+    text = text.simplified();
+    if (text.size() > kShownErrorChars) {
+        text = text.left(kShownErrorChars) + QStringLiteral("…");
+    }
+    return text;
+}
+
+QByteArray contentTypeOf(const QByteArray& bytes)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    return type.name().startsWith(QStringLiteral("image/"))
+               ? type.name().toUtf8()
+               : QByteArray("application/octet-stream");
+}
+
+} // namespace
+
+void sgkoutu(Workbench& wb)
+{
+    wb.requireSettings({QStringLiteral("kthost"), QStringLiteral("API_KEYkt")});
+    QString path = wb.picture.path();
+    path.remove(QLatin1Char('\n'));
+
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        throw Failure(QStringLiteral("无法打开当前图片：%1").arg(path));
+    }
+    const QByteArray picture = file.readAll();
+    file.close();
+
+    const net::MultipartBody form = net::encodeMultipart({
+        {"size", "auto", {}, {}},
+        {"image_file", picture, QFileInfo(path).fileName().toUtf8(), contentTypeOf(picture)},
+    });
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = wb.settings.kthost.toUtf8() + kRemoveBgPath;
+    request.headers = {{kApiKeyHeader, wb.settings.API_KEYkt.toUtf8()},
+                       {"Content-Type", form.contentType}};
+    request.body = form.body;
+
+    net::HttpReply reply;
+    try {
+        reply = wb.http.send(request);
+    } catch (const net::NetworkError& error) {
+        throw Failure(QStringLiteral("抠图服务没有回复：%1").arg(error.reason()));
+    }
+
+    if (reply.status != 200) {
+        // An error body could echo what it was sent; the key never leaves through our output.
+        QString text = reply.bodyText();
+        if (!wb.settings.API_KEYkt.isEmpty()) {
+            text.replace(wb.settings.API_KEYkt, QStringLiteral("***"));
+        }
+        wb.console.out(QStringLiteral("Error: %1 %2").arg(reply.status).arg(text));
+        wb.desktop.message(QStringLiteral("提示"),
+                           QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。\n%2")
+                               .arg(reply.status)
+                               .arg(shortened(text)));
+        return;
+    }
+
+    SaveDialog dialog;
+    dialog.title = QStringLiteral("保存抠图");
+    dialog.initialName = QStringLiteral("未命名抠图.png");
+    dialog.defaultSuffix = QStringLiteral("png");
+    const QString out = wb.desktop.saveFile(dialog);
+    if (out.isEmpty()) {
+        throw Failure(QStringLiteral("保存已取消，抠图结果没有写入"));
+    }
+    writeFileAtomically(out, reply.body);
+    openResult(wb, out);
+}
+
+} // namespace qm::cutout

@@ -1,0 +1,41 @@
+#include "cutout/composite.h"
+#include "cutout/handlers.h"
+#include "cutout/picture_reading.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+namespace qm::cutout {
+
+void zdy_bg(Workbench& wb)
+{
+    wb.desktop.message(QStringLiteral("注意"),
+                       QStringLiteral("已经选择图片（透明），现在选择背景，输出混合图层画面。."));
+    const QString foreground = wb.picture.path();
+
+    // Judged before any dialog, so a picture without transparency costs the user no choices.
+    switch (foregroundKind(readPictureFile(foreground, QStringLiteral("当前图片")))) {
+    case ForegroundKind::Unreadable:
+        throw Failure(QStringLiteral("当前图片无法读取为图片：%1").arg(foreground));
+    case ForegroundKind::Opaque:
+        wb.desktop.message(QStringLiteral("注意"), kNeedsTransparency);
+        return;
+    case ForegroundKind::Transparent:
+        break;
+    }
+
+    const QString background = wb.desktop.openFile();
+    if (background.isEmpty()) {
+        throw Failure(QStringLiteral("没有选择背景图片"));
+    }
+    SaveDialog dialog;
+    dialog.initialName = wb.picture.suggestedName(QStringLiteral("%s-混合后.jpg"));
+    dialog.defaultSuffix = QStringLiteral("jpg");
+    const QString out = wb.desktop.saveFile(dialog);
+    if (out.isEmpty()) {
+        throw Failure(QStringLiteral("保存已取消，没有写入任何文件"));
+    }
+    CompositePng(foreground, background, out);
+    openResult(wb, out);
+}
+
+} // namespace qm::cutout

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace qm::test {
+
+// A PNG written byte by byte, so a test controls what the file says: its colour type, its
+// palette and tRNS chunk, and where that chunk sits. Bit depth 8; pixels row by row, each pixel
+// as many bytes as its colour type has bands (one index for a palette).
+struct PngSpec
+{
+    int width = 1;
+    int height = 1;
+    quint8 colourType = 6;
+    QByteArray pixels;
+    QByteArray palette;         // PLTE data, three bytes per entry
+    QByteArray trns;            // tRNS data; empty: no chunk
+    bool trnsAfterData = false; // put tRNS after IDAT, where it no longer counts
+};
+
+QByteArray pngBytes(const PngSpec& spec);
+
+// One chunk: length, type, data, CRC.
+QByteArray pngChunk(const char type[4], const QByteArray& data);
+
+} // namespace qm::test
