@@ -1,7 +1,21 @@
+#include "app/main_window.h"
+#include "app/theme.h"
+#include "net/http_client.h"
+#include "workbench/settings.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationVersion(QStringLiteral("1.6"));
+
+    const qm::Settings settings = qm::Settings::load(qm::Settings::defaultPath());
+    qm::app::applyRadianceTheme(app);
+    qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
+
+    qm::app::MainWindow window(settings, http);
+    window.show();
+    return app.exec();
 }

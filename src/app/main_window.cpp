@@ -1,1 +1,312 @@
-#include <QWidget>
+#include "app/main_window.h"
+
+#include "app/style_spin_box.h"
+#include "capture/handlers.h"
+#include "cloud/handlers.h"
+#include "cutout/handlers.h"
+#include "painting/handlers.h"
+#include "tools/handlers.h"
+#include "workbench/qt_desktop.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace qm::app {
+
+namespace {
+
+// Entry texts read straight from the fields: what the user sees is what handlers get.
+class WidgetEntries : public EntryFields
+{
+public:
+    explicit WidgetEntries(const QHash<int, QLineEdit*>& fields) : fields_(fields) {}
+    QString text(Entry entry) const override { return fields_.value(int(entry))->text(); }
+    void setText(Entry entry, const QString& text) override
+    {
+        fields_.value(int(entry))->setText(text);
+    }
+
+private:
+    const QHash<int, QLineEdit*>& fields_;
+};
+
+int pixelsForChars(const QWidget* w, int chars)
+{
+    // Widths are given in average characters of the control's font, plus its frame.
+    return w->fontMetrics().averageCharWidth() * chars + 12;
+}
+
+constexpr QSize kPreviewSize(1280, 600);
+
+} // namespace
+
+MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop,
+                       Console* console)
+{
+    setObjectName(QStringLiteral("txmh"));
+    setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
+    const QString icon = QDir::current().filePath(QStringLiteral("kiv4.ico"));
+    if (QImageReader(icon).canRead()) {
+        setWindowIcon(QIcon(icon));
+    }
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("statusLine"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    busyBar_ = new QProgressBar(this);
+    busyBar_->setMaximumWidth(220);
+    busyBar_->setTextVisible(true);
+    busyBar_->hide();
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(busyBar_);
+
+    if (!desktop) {
+        ownDesktop_ = std::make_unique<QtDesktop>(
+            this, [this](const QString& line) { setStatus(line); },
+            [this](const QString& what, int done, int total) { showBusy(what, done, total); });
+        desktop = ownDesktop_.get();
+    }
+    if (!console) {
+        ownConsole_ = std::make_unique<Console>();
+        console = ownConsole_.get();
+    }
+
+    // The panel is laid out at its own size from the window's top-left corner; a small window
+    // shows only that corner, as the modes intend, instead of forcing its minimum size.
+    panel_ = new QWidget(central);
+    panel_->setObjectName(QStringLiteral("panel"));
+    buildPanel();
+
+    entries_ = std::make_unique<WidgetEntries>(entryFields_);
+    wb_ = std::make_unique<Workbench>(
+        Workbench{*desktop, settings, http, *entries_, *console, {}, {}, {}});
+    http.setProgressListener([this](qint64 done, qint64 total) {
+        showBusy(QStringLiteral("正在联网…"), int(done / 1024), int(total > 0 ? total / 1024 : 0));
+    });
+
+    cloud::addHandlers(handlers_);
+    painting::addHandlers(handlers_);
+    cutout::addHandlers(handlers_);
+    capture::addHandlers(handlers_);
+    tools::addHandlers(handlers_);
+    handlers_.insert(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
+    handlers_.insert(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
+    handlers_.insert(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
+
+    qApp->installEventFilter(this);
+    resize(160, 100);
+    move(250, 100);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+void MainWindow::buildPanel()
+{
+    grid_ = new QGridLayout(panel_);
+    grid_->setSpacing(0);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    for (const ControlSpec& spec : controlTable()) {
+        QWidget* w = nullptr;
+        switch (spec.kind) {
+        case ControlKind::Button: {
+            auto* b = new QPushButton(spec.text, panel_);
+            const QString handler = spec.handler;
+            labels_.insert(handler, spec.text);
+            connect(b, &QPushButton::clicked, this, [this, handler] { run(handler); });
+            w = b;
+            break;
+        }
+        case ControlKind::Entry: {
+            auto* e = new QLineEdit(panel_);
+            e->setProperty("textVariable", spec.textVariable);
+            entryFields_.insert(int(*spec.entry), e);
+            w = e;
+            break;
+        }
+        case ControlKind::SpinBox:
+            spin_ = new StyleSpinBox(rikwketc(), panel_);
+            connect(spin_, &StyleSpinBox::stepped, this,
+                    [this] { printinfostock_style(*entries_, spin_->currentText()); });
+            w = spin_;
+            break;
+        }
+        w->setObjectName(spec.objectName);
+        w->setProperty("widthChars", spec.widthChars);
+        w->setFixedWidth(pixelsForChars(w, spec.widthChars));
+        grid_->addWidget(w, spec.row, spec.column, Qt::AlignCenter);
+        if (spec.kind == ControlKind::Entry) {
+            // Inserted as real text, not a hint: a handler run before any edit reads it.
+            static_cast<QLineEdit*>(w)->insert(spec.text);
+            static_cast<QLineEdit*>(w)->setCursorPosition(0);
+        }
+    }
+    panel_->adjustSize();
+}
+
+QLineEdit* MainWindow::entryField(Entry entry) const
+{
+    return entryFields_.value(int(entry));
+}
+
+void MainWindow::run(const QString& handler)
+{
+    if (busy_) {
+        return; // one handler at a time; input is held back meanwhile, this guards the rest
+    }
+    const QString label = labels_.value(handler, handler);
+    const auto it = handlers_.constFind(handler);
+    if (it == handlers_.constEnd()) {
+        setStatus(QStringLiteral("“%1”还不能使用").arg(label));
+        return;
+    }
+    busy_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    setStatus(QStringLiteral("正在运行：%1…").arg(label));
+    statusTouched_ = false;
+    try {
+        (*it)(*wb_);
+        if (!statusTouched_) {
+            setStatus(QStringLiteral("完成：%1").arg(label));
+        }
+    } catch (const std::exception& e) {
+        const QString line = QStringLiteral("失败：%1").arg(QString::fromUtf8(e.what()));
+        wb_->console.err(line);
+        setStatus(line);
+    } catch (...) {
+        const QString line = QStringLiteral("失败：%1 遇到未知错误").arg(label);
+        wb_->console.err(line);
+        setStatus(line);
+    }
+    showBusy(QString(), 0, 0);
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+}
+
+void MainWindow::setStatus(const QString& line)
+{
+    statusTouched_ = true;
+    status_->setText(line);
+}
+
+void MainWindow::showBusy(const QString& what, int done, int total)
+{
+    if (what.isEmpty()) {
+        busyBar_->hide();
+        return;
+    }
+    busyBar_->setRange(0, total); // total 0: an indeterminate bar
+    busyBar_->setValue(std::min(done, std::max(total, 0)));
+    busyBar_->setFormat(what);
+    busyBar_->show();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (busy_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride: {
+            // Held back only from this window: the dialogs and overlay a handler opens take input.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->window() == this) {
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore(); // a handler still runs inside this window's event loop
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::jietumode()
+{
+    resize(160, 100);
+    move(180, 100);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+}
+
+void MainWindow::meitumode()
+{
+    resize(1400, 757);
+    move(180, 100);
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::selectpic()
+{
+    const QString path = wb_->desktop.openFile();
+    if (path.isEmpty()) {
+        setStatus(QStringLiteral("没有选择图片，当前图片不变"));
+        return;
+    }
+    wb_->picture.choose(path);
+    if (!preview_) {
+        preview_ = new QLabel(panel_);
+        preview_->setObjectName(QStringLiteral("image_Label"));
+        preview_->setFixedSize(kPreviewSize);
+        preview_->setAlignment(Qt::AlignCenter);
+        grid_->addWidget(preview_, 0, 1, 18, 20);
+        preview_->show();
+        panel_->adjustSize();
+    }
+    // Only the centre that the label can show is decoded, so a huge picture previews quickly.
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() &&
+        (size.width() > kPreviewSize.width() || size.height() > kPreviewSize.height())) {
+        const QRect centre(std::max(0, (size.width() - kPreviewSize.width()) / 2),
+                           std::max(0, (size.height() - kPreviewSize.height()) / 2),
+                           std::min(size.width(), kPreviewSize.width()),
+                           std::min(size.height(), kPreviewSize.height()));
+        reader.setClipRect(centre);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        preview_->setPixmap(QPixmap());
+        preview_->setText(QStringLiteral("此文件无法预览：%1\n（仍可把它发给各项服务）")
+                              .arg(QFileInfo(path).fileName()));
+        setStatus(QStringLiteral("已选择 %1，但无法预览：%2")
+                      .arg(QDir::toNativeSeparators(path), reader.errorString()));
+    } else {
+        preview_->setPixmap(QPixmap::fromImage(image));
+        setStatus(QStringLiteral("已选择：%1").arg(QDir::toNativeSeparators(path)));
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace qm::app

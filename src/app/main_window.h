@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/control_table.h"
+#include "workbench/workbench.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace qm::app {
+
+class StyleSpinBox;
+
+// txmh: the panel of 47 controls built from the control table, the preview, the status line,
+// and the dispatcher that runs one handler at a time.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // desktop and console default to the real ones; tests pass scripted ones.
+    MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop = nullptr,
+               Console* console = nullptr);
+    ~MainWindow() override;
+
+    Workbench& workbench() { return *wb_; }
+    // Runs the handler of that name as a button press would.
+    void run(const QString& handler);
+    bool isBusy() const { return busy_; }
+
+    QWidget* panel() const { return panel_; }
+    QGridLayout* grid() const { return grid_; }
+    QLabel* preview() const { return preview_; }
+    QLabel* statusLine() const { return status_; }
+    StyleSpinBox* styleSpin() const { return spin_; }
+    QLineEdit* entryField(Entry entry) const;
+
+    // The two size modes.
+    void jietumode();
+    void meitumode();
+    void selectpic();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildPanel();
+    void setStatus(const QString& line);
+    void showBusy(const QString& what, int done, int total);
+
+    std::unique_ptr<Desktop> ownDesktop_;
+    std::unique_ptr<Console> ownConsole_;
+    std::unique_ptr<EntryFields> entries_;
+    std::unique_ptr<Workbench> wb_;
+    HandlerTable handlers_;
+    QHash<QString, QString> labels_; // handler -> button label, for status lines
+    QHash<int, QLineEdit*> entryFields_;
+
+    QWidget* panel_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
+    StyleSpinBox* spin_ = nullptr;
+    bool busy_ = false;
+    bool statusTouched_ = false;
+};
+
+} // namespace qm::app

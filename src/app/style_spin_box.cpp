@@ -1,0 +1,42 @@
+#include "app/style_spin_box.h"
+
+#include "app/control_table.h"
+#include "workbench/entry_fields.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+namespace qm::app {
+
+StyleSpinBox::StyleSpinBox(QStringList names, QWidget* parent)
+    : QAbstractSpinBox(parent), names_(std::move(names))
+{
+    setReadOnly(true);
+    setWrapping(false);
+}
+
+void StyleSpinBox::stepBy(int steps)
+{
+    index_ = index_ < 0 ? 0 : std::clamp(index_ + steps, 0, int(names_.size()) - 1);
+    lineEdit()->setText(names_.at(index_));
+    emit stepped();
+}
+
+QString StyleSpinBox::currentText() const
+{
+    return lineEdit()->text();
+}
+
+QAbstractSpinBox::StepEnabled StyleSpinBox::stepEnabled() const
+{
+    return StepUpEnabled | StepDownEnabled;
+}
+
+void printinfostock_style(EntryFields& entries, const QString& spinText)
+{
+    if (rikwketc().contains(spinText)) {
+        entries.setText(Entry::Style, spinText);
+    }
+}
+
+} // namespace qm::app

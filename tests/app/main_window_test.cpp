@@ -1,0 +1,240 @@
+#include "app/main_window.h"
+#include "app/style_spin_box.h"
+#include "support/pictures.h"
+#include "support/test_workbench.h"
+#include "workbench/failure.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qm::app {
+namespace {
+
+struct Window
+{
+    test::TestWorkbench t;
+    MainWindow window{t.settings, t.http, &t.desktop, &t.console};
+};
+
+struct Expected
+{
+    char kind; // b button, e entry, s spin box
+    const char* name;
+    const char* text;
+    int width;
+    int row;
+    int column;
+};
+
+// The panel as a person sees it, in creation order.
+const Expected kPanel[] = {
+    {'b', "b1xt", "选择图片", 15, 1, 0},
+    {'b', "b16jietu", "框选截图", 15, 0, 0},
+    {'b', "b0chsmall2", "截图模式", 15, 3, 0},
+    {'b', "b0chbig2", "美图模式", 15, 2, 0},
+    {'b', "b3warm", "彩糖油画风", 15, 4, 0},
+    {'b', "b4wave", "神奈川冲浪里油画", 15, 5, 0},
+    {'b', "b1xtss", "黑白图上色", 15, 6, 0},
+    {'b', "b5lavender", "薰衣草油画风", 15, 7, 0},
+    {'b', "b6mononoke", "奇异油画风格", 15, 8, 0},
+    {'b', "b7scream", "呐喊油画风格", 15, 9, 0},
+    {'b', "b8gothic", "哥特油画风格", 15, 10, 0},
+    {'b', "b10quwu", "图像去雾", 15, 11, 0},
+    {'b', "b11Wusunfangda", "无损放大", 15, 12, 0},
+    {'b', "b12LashenXiufu", "拉伸图恢复", 15, 13, 0},
+    {'b', "b12QinxiduZQ", "清晰度增强", 15, 14, 0},
+    {'b', "b13SecaiZQ", "色彩增强", 15, 15, 0},
+    {'b', "b15sgkoutu", "傻瓜抠图", 15, 16, 0},
+    {'b', "b3pencil_qb", "黑白铅笔风", 15, 17, 0},
+    {'e', "sizeofzaost", "填1-8或右边选风格", 22, 18, 3},
+    {'e', "txtoftgtget", "这里填 内容标题 如 美少女", 22, 18, 2},
+    {'b', "", "BD-AI创作bkp", 15, 23, 0},
+    {'b', "b2cartoon3", "参考图+AI创作", 15, 18, 1},
+    {'b', "b2shadongwu", "这是啥动物", 15, 22, 5},
+    {'b', "b2shazhiwu", "这是啥植物", 15, 22, 6},
+    {'b', "b2cartoon2", "BDY-AI创作", 15, 18, 0},
+    {'s', "stylespin", "", 10, 18, 4},
+    {'b', "b14quzao", "图像去噪", 15, 19, 0},
+    {'e', "sizeofzao", "去噪系数50-200", 20, 19, 1},
+    {'b', "b11qudiwen", "文档图片去底纹", 15, 19, 2},
+    {'b', "b11pinjiezx", "多JPG图纵向拼接", 15, 19, 3},
+    {'b', "b11xuduopng2jpg", "批量PNG转JPG", 12, 19, 4},
+    {'b', "b15quyub", "区域去除", 15, 22, 0},
+    {'e', "varzuoshang_x", "去除区域的左上角x坐标", 20, 22, 1},
+    {'e', "varzuoshang_y", "左上角y坐标", 10, 22, 2},
+    {'e', "varyuoshang_x", "右上角x坐标", 10, 22, 3},
+    {'e', "varzuoxia_y", "左下角y坐标", 10, 22, 4},
+    {'e', "entry3", "切后生横排几段(如:3)", 20, 18, 6},
+    {'e', "entry4", "切后生纵列几条(如:1)", 20, 19, 6},
+    {'b', "bcutimg", "切割图片几段几条？", 15, 20, 6},
+    {'b', "b9RXdmh", "人像动漫化", 15, 20, 0},
+    {'b', "b2cartoon", "卡通画风格", 15, 20, 1},
+    {'b', "bzdyfg", "自定义风格", 15, 20, 2},
+    {'b', "bzdyfgbg", "自定义背景", 15, 20, 3},
+    {'b', "bd90degree", "顺时针转90度", 20, 18, 5},
+    {'b', "bd90degreeni", "逆时针转90度", 20, 19, 5},
+    {'b', "bdqushouxie", "文档图去手写", 15, 20, 4},
+    {'b', "bdqushouxiemany", "批量文档图去手写", 20, 20, 5},
+};
+
+TEST(MainWindow, PanelHoldsTheFortySevenControlsInOrderAndInPlace)
+{
+    Window w;
+    EXPECT_EQ(w.window.objectName(), QStringLiteral("txmh"));
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("图像美化 1.6 Quillmere"));
+
+    QList<QWidget*> controls;
+    for (QObject* child : w.window.panel()->children()) {
+        if (qobject_cast<QPushButton*>(child) || qobject_cast<QLineEdit*>(child) ||
+            qobject_cast<StyleSpinBox*>(child)) {
+            controls << static_cast<QWidget*>(child);
+        }
+    }
+    ASSERT_EQ(controls.size(), 47);
+    const int avg = controls[0]->fontMetrics().averageCharWidth();
+    for (int i = 0; i < 47; ++i) {
+        const Expected& e = kPanel[i];
+        QWidget* c = controls[i];
+        SCOPED_TRACE(std::to_string(i + 1) + " " + e.text);
+        EXPECT_EQ(c->objectName(), QString::fromUtf8(e.name));
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        w.window.grid()->getItemPosition(w.window.grid()->indexOf(c), &row, &column, &rowSpan,
+                                         &columnSpan);
+        EXPECT_EQ(row, e.row);
+        EXPECT_EQ(column, e.column);
+        EXPECT_EQ(c->property("widthChars").toInt(), e.width);
+        EXPECT_GE(c->width(), avg * e.width);
+        switch (e.kind) {
+        case 'b':
+            ASSERT_TRUE(qobject_cast<QPushButton*>(c));
+            EXPECT_EQ(static_cast<QPushButton*>(c)->text(), QString::fromUtf8(e.text));
+            break;
+        case 'e':
+            ASSERT_TRUE(qobject_cast<QLineEdit*>(c));
+            // Real text, not a hint that vanishes.
+            EXPECT_EQ(static_cast<QLineEdit*>(c)->text(), QString::fromUtf8(e.text));
+            EXPECT_TRUE(static_cast<QLineEdit*>(c)->placeholderText().isEmpty());
+            break;
+        case 's':
+            ASSERT_TRUE(qobject_cast<StyleSpinBox*>(c));
+            EXPECT_TRUE(static_cast<StyleSpinBox*>(c)->currentText().isEmpty());
+            break;
+        }
+        // Keyboard focus follows creation order.
+        if (i > 0 && c->focusPolicy() != Qt::NoFocus) {
+            EXPECT_EQ(controls[i - 1]->nextInFocusChain()->window(), &w.window);
+        }
+    }
+    EXPECT_EQ(w.window.preview(), nullptr); // created by the first choice
+    // Row 21 holds nothing and takes no height: row 22 starts where row 20 ends.
+    const QRect row20 = w.window.grid()->cellRect(20, 0);
+    const QRect row22 = w.window.grid()->cellRect(22, 0);
+    EXPECT_EQ(row22.top(), row20.bottom() + 1);
+}
+
+TEST(MainWindow, SpinBoxStepsWriteTheStyleNameWithoutWrapping)
+{
+    Window w;
+    StyleSpinBox* spin = w.window.styleSpin();
+    QLineEdit* style = w.window.entryField(Entry::Style);
+    style->setText(QStringLiteral("5")); // typed, then lost to the step
+    spin->stepBy(-1);
+    EXPECT_EQ(spin->currentText(), QStringLiteral("写实风格"));
+    EXPECT_EQ(style->text(), QStringLiteral("写实风格"));
+    spin->stepBy(-1);
+    EXPECT_EQ(spin->currentText(), QStringLiteral("写实风格"));
+    for (int i = 0; i < 13; ++i) {
+        spin->stepBy(1);
+    }
+    EXPECT_EQ(spin->currentText(), QStringLiteral("超现实主义"));
+    style->setText(QStringLiteral("typed"));
+    spin->stepBy(1);
+    EXPECT_EQ(spin->currentText(), QStringLiteral("超现实主义"));
+    EXPECT_EQ(style->text(), QStringLiteral("超现实主义"));
+    // What the handlers read is what the field shows.
+    EXPECT_EQ(w.window.workbench().entries.text(Entry::Style), QStringLiteral("超现实主义"));
+}
+
+TEST(MainWindow, ModesSetGeometryAndStayOnTop)
+{
+    Window w;
+    w.window.show();
+    EXPECT_EQ(w.window.size(), QSize(160, 100));
+    EXPECT_EQ(w.window.pos(), QPoint(250, 100));
+    w.window.run(QStringLiteral("jietumode"));
+    EXPECT_EQ(w.window.size(), QSize(160, 100));
+    EXPECT_EQ(w.window.pos(), QPoint(180, 100));
+    EXPECT_TRUE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
+    w.window.run(QStringLiteral("meitumode"));
+    EXPECT_EQ(w.window.size(), QSize(1400, 757));
+    EXPECT_EQ(w.window.pos(), QPoint(180, 100));
+    EXPECT_FALSE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
+    w.window.run(QStringLiteral("jietumode"));
+    EXPECT_EQ(w.window.size(), QSize(160, 100));
+    EXPECT_TRUE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w.window.isVisible());
+}
+
+TEST(MainWindow, ChoosingShowsTheUnscaledCentreAndCancelKeepsTheChoice)
+{
+    Window w;
+    // A 2000 x 1000 picture whose centre pixel is known.
+    QImage big = test::gradientImage(2000, 1000);
+    const QString bigPath = w.t.path(QStringLiteral("big.photo.png"));
+    ASSERT_TRUE(big.save(bigPath));
+    w.t.desktop.openAnswers << bigPath;
+    w.window.run(QStringLiteral("selectpic"));
+    ASSERT_NE(w.window.preview(), nullptr);
+    EXPECT_EQ(w.window.preview()->size(), QSize(1280, 600));
+    const QImage shown = w.window.preview()->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(1280, 600));
+    EXPECT_EQ(shown.pixel(0, 0), big.pixel(360, 200));
+    EXPECT_EQ(w.window.workbench().picture.stem(), QStringLiteral("big.photo"));
+
+    w.window.run(QStringLiteral("selectpic")); // cancelled
+    EXPECT_EQ(w.window.workbench().picture.path(), bigPath);
+    EXPECT_EQ(w.window.preview()->pixmap().toImage(), shown);
+
+    // Not a picture: still the current picture, and the old preview is gone.
+    const QString text = w.t.writeFile(QStringLiteral("notes.txt"), "not a picture");
+    w.t.desktop.openAnswers << text;
+    w.window.run(QStringLiteral("selectpic"));
+    EXPECT_EQ(w.window.workbench().picture.path(), text);
+    EXPECT_EQ(w.window.workbench().picture.stem(), QStringLiteral("notes"));
+    EXPECT_TRUE(w.window.preview()->pixmap().isNull());
+    EXPECT_TRUE(w.window.preview()->text().contains(QStringLiteral("notes.txt")));
+}
+
+TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
+{
+    Window w;
+    // No picture chosen yet: colourize ends at its first use of the picture, after the settings
+    // check, and says why.
+    w.t.settings.bdhost.clear();
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：")));
+    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("bdhost")));
+    ASSERT_FALSE(w.t.console.errLines.isEmpty());
+    EXPECT_EQ(w.t.console.errLines.last(), w.window.statusLine()->text());
+    EXPECT_FALSE(w.window.isBusy());
+
+    // A second press while a handler waits (here: inside its message box) starts nothing.
+    int runs = 0;
+    w.t.desktop.onMessage = [&](const test::ScriptedDesktop::Message&) {
+        ++runs;
+        EXPECT_TRUE(w.window.isBusy());
+        w.window.run(QStringLiteral("meitumode"));
+    };
+    w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
+    w.t.settings.API_KEYtx.clear();
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(w.window.size(), QSize(1400, 757));
+}
+
+} // namespace
+} // namespace qm::app
