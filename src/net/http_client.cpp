@@ -1,14 +1,288 @@
 #include "net/http_client.h"
 
-// Placeholder until the client lands.
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+
 namespace qm::net {
+
 NetworkError::NetworkError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
-struct HttpClient::Private {};
-HttpClient::HttpClient(std::chrono::seconds) : d(std::make_unique<Private>()) {}
+
+QByteArray HttpReply::header(QByteArrayView name) const
+{
+    for (const Header& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return h.second;
+        }
+    }
+    return {};
+}
+
+QString HttpReply::bodyText() const
+{
+    // charset=... among the Content-Type parameters, quoted or not.
+    QByteArray charset;
+    const QList<QByteArray> parameters = header("content-type").split(';');
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        const QByteArray parameter = parameters[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals > 0 &&
+            parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0) {
+            charset = parameter.mid(equals + 1).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) {
+                charset = charset.mid(1, charset.size() - 2);
+            }
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            return decoder.decode(body);
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+QString redactedAddress(const QByteArray& url)
+{
+    const QUrl parsed = QUrl::fromEncoded(url);
+    if (!parsed.isValid() || parsed.host().isEmpty()) {
+        return QStringLiteral("（无效的地址）");
+    }
+    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+namespace {
+
+// Nothing a service sets is kept: no cookie is stored and none is sent.
+class NoCookies : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    // Qt turns 4xx/5xx statuses into these codes; they still carry a reply to read.
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+struct HttpClient::Private
+{
+    std::chrono::seconds inactivityLimit;
+    qint64 maxReplyBytes = qint64(256) * 1024 * 1024;
+    QList<QSslCertificate> extraCertificates;
+    ProgressListener progress;
+    std::unique_ptr<QNetworkAccessManager> manager;
+
+    QNetworkAccessManager& network()
+    {
+        if (!manager) {
+            manager = std::make_unique<QNetworkAccessManager>();
+            manager->setCookieJar(new NoCookies(manager.get()));
+            manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+            manager->setStrictTransportSecurityEnabled(false);
+        }
+        return *manager;
+    }
+};
+
+HttpClient::HttpClient(std::chrono::seconds inactivityLimit) : d(std::make_unique<Private>())
+{
+    d->inactivityLimit = inactivityLimit;
+}
+
 HttpClient::~HttpClient() = default;
-HttpReply HttpClient::send(const HttpRequest&) { throw NetworkError(QStringLiteral("not built yet")); }
-void HttpClient::setInactivityLimit(std::chrono::seconds) {}
-void HttpClient::addTrustedCertificates(const QList<QSslCertificate>&) {}
-void HttpClient::setMaxReplyBytes(qint64) {}
-void HttpClient::setProgressListener(ProgressListener) {}
+
+void HttpClient::setInactivityLimit(std::chrono::seconds limit)
+{
+    d->inactivityLimit = limit;
+}
+
+void HttpClient::addTrustedCertificates(const QList<QSslCertificate>& certificates)
+{
+    d->extraCertificates += certificates;
+}
+
+void HttpClient::setMaxReplyBytes(qint64 bytes)
+{
+    d->maxReplyBytes = bytes;
+}
+
+void HttpClient::setProgressListener(ProgressListener listener)
+{
+    d->progress = std::move(listener);
+}
+
+HttpReply HttpClient::send(const HttpRequest& request)
+{
+    const QString where = redactedAddress(request.url);
+    const QUrl url = QUrl::fromEncoded(request.url, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        throw NetworkError(QStringLiteral("无法发送请求：地址无效（%1）").arg(where));
+    }
+
+    QNetworkRequest wire(url);
+    for (const Header& header : request.headers) {
+        wire.setRawHeader(header.first, header.second);
+    }
+    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                      QNetworkRequest::SameOriginRedirectPolicy);
+    wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    wire.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    wire.setTransferTimeout(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(d->inactivityLimit).count()));
+    if (url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!d->extraCertificates.isEmpty()) {
+            tls.addCaCertificates(d->extraCertificates);
+        }
+        wire.setSslConfiguration(tls);
+    }
+
+    QNetworkAccessManager& network = d->network();
+    QNetworkReply* reply = nullptr;
+    const bool typed =
+        std::any_of(request.headers.begin(), request.headers.end(), [](const Header& header) {
+            return header.first.compare("content-type", Qt::CaseInsensitive) == 0;
+        });
+    if (request.method == "GET" && request.body.isEmpty()) {
+        reply = network.get(wire);
+    } else if (request.method == "POST" && (typed || request.body.isEmpty())) {
+        reply = network.post(wire, request.body);
+    } else {
+        // Also a POST whose caller set no type: Qt would invent one for a plain post().
+
+        reply = network.sendCustomRequest(wire, request.method, request.body);
+    }
+    // Released on every path out of here, thrown or not.
+    const std::unique_ptr<QNetworkReply> owner(reply);
+
+    QByteArray body;
+    bool tooLarge = false;
+    std::exception_ptr listenerFailure;
+    const qint64 limit = d->maxReplyBytes;
+    const auto report = [&](qint64 done, qint64 total) {
+        // Qt closes a transfer with a (0, 0) report that carries nothing.
+        if (!d->progress || listenerFailure || (done == 0 && total == 0)) {
+            return;
+        }
+        try {
+            d->progress(done, total);
+        } catch (...) {
+            listenerFailure = std::current_exception();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, report);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, report);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        body += reply->readAll();
+        if (body.size() > limit) {
+            tooLarge = true;
+            body.clear();
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+
+    if (listenerFailure) {
+        std::rethrow_exception(listenerFailure);
+    }
+    if (tooLarge) {
+        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where));
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+        QString reason;
+        switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+            reason = QStringLiteral("连接被拒绝");
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            reason = QStringLiteral("连接被对方关闭，回复不完整");
+            break;
+        case QNetworkReply::HostNotFoundError:
+            reason = QStringLiteral("找不到主机");
+            break;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            reason = QStringLiteral("%1 秒内没有收到数据").arg(d->inactivityLimit.count());
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            reason = QStringLiteral("TLS 证书验证失败");
+            break;
+        case QNetworkReply::InsecureRedirectError:
+            reason = QStringLiteral("拒绝跟随到其他主机的重定向");
+            break;
+        case QNetworkReply::TooManyRedirectsError:
+            reason = QStringLiteral("重定向次数过多");
+            break;
+        default:
+            reason = QStringLiteral("网络错误 %1").arg(static_cast<int>(error));
+            break;
+        }
+        // Qt's own text may quote the whole address; use it only when it holds no query.
+        const QString detail = reply->errorString();
+        const QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
+        const bool detailIsSafe =
+            query.isEmpty() ||
+            (!detail.contains(QString::fromUtf8(query)) &&
+             !detail.contains(url.query(QUrl::FullyDecoded)) && !detail.contains(QLatin1Char('?')));
+        if (detailIsSafe && !detail.isEmpty()) {
+            reason += QStringLiteral("（%1）").arg(detail);
+        }
+        throw NetworkError(QStringLiteral("%1：%2").arg(reason, where));
+    }
+
+    HttpReply result;
+    result.status = status.toInt();
+    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
+        result.headers.emplace_back(header.first, header.second);
+    }
+    body += reply->readAll();
+    if (body.size() > limit) {
+        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where));
+    }
+    result.body = std::move(body);
+    return result;
+}
+
 } // namespace qm::net

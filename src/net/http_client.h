@@ -4,7 +4,6 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,14 +17,16 @@ namespace qm::net {
 
 using Header = std::pair<QByteArray, QByteArray>;
 
-struct HttpRequest {
+struct HttpRequest
+{
     QByteArray method = "GET";
     QByteArray url; // the address exactly as it goes on the wire (percent-encoded where needed)
     std::vector<Header> headers;
     QByteArray body;
 };
 
-struct HttpReply {
+struct HttpReply
+{
     int status = 0;
     std::vector<Header> headers;
     QByteArray body;
@@ -38,7 +39,8 @@ struct HttpReply {
 
 // No reply to read: refused, reset, timed out, TLS refused, redirected off-origin, too large.
 // The message names the host and path only, never the query, which may hold a token.
-class NetworkError : public std::runtime_error {
+class NetworkError : public std::runtime_error
+{
 public:
     explicit NetworkError(const QString& reason);
     QString reason() const { return QString::fromUtf8(what()); }
@@ -46,7 +48,8 @@ public:
 
 // One client for the whole program. send() blocks its caller but runs a local event loop, so
 // the window keeps repainting while a reply is awaited.
-class HttpClient {
+class HttpClient
+{
 public:
     explicit HttpClient(std::chrono::seconds inactivityLimit = std::chrono::seconds(60));
     ~HttpClient();

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,7 +10,8 @@ namespace qm::net {
 
 // A JSON value that keeps what our peers care about: members in the order they were written,
 // and numbers as their decimal text, so a task identifier of any size goes back digit for digit.
-class JsonValue {
+class JsonValue
+{
 public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
     using Member = std::pair<QString, JsonValue>;

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <vector>
 
 namespace qm::net {
 
-struct MultipartPart {
+struct MultipartPart
+{
     QByteArray name;
     QByteArray data;
     QByteArray fileName;    // empty: a plain text field
     QByteArray contentType; // for file parts; empty gives application/octet-stream
 };
 
-struct MultipartBody {
+struct MultipartBody
+{
     QByteArray contentType; // multipart/form-data; boundary=...
     QByteArray body;
 };
