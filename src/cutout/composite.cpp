@@ -26,21 +26,6 @@ int blendBand(int foreground, int background, int alpha)
     return (foreground * alpha + background * (255 - alpha) + 127) / 255;
 }
 
-// The background's colours as stored, alpha dropped without darkening what it covered.
-QImage storedColours(const QImage& background)
-{
-    const QImage argb = background.convertToFormat(QImage::Format_ARGB32);
-    QImage rgb(argb.size(), QImage::Format_RGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(rgb.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            to[x] = from[x] | kBlack;
-        }
-    }
-    return rgb;
-}
-
 } // namespace
 
 QImage compositeOver(const QImage& foreground, const QImage& background)
@@ -55,7 +40,8 @@ QImage compositeOver(const QImage& foreground, const QImage& background)
     }
     QImage scaled;
     if (fit.scaledWidth > 0 && fit.scaledHeight > 0) {
-        scaled = storedColours(background)
+        // Converting to RGB drops a background's alpha and keeps its stored colours as they are.
+        scaled = background.convertToFormat(QImage::Format_RGB32)
                      .scaled(int(fit.scaledWidth), int(fit.scaledHeight), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }

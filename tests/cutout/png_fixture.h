@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <utility>
 
 namespace qm::test {
 
@@ -9,13 +10,20 @@ namespace qm::test {
 // as many bytes as its colour type has bands (one index for a palette).
 struct PngSpec
 {
-    int width = 1;
-    int height = 1;
-    quint8 colourType = 6;
+    PngSpec(int width, int height, quint8 colourType, QByteArray pixels, QByteArray palette = {},
+            QByteArray trns = {}, bool trnsAfterData = false)
+        : width(width), height(height), colourType(colourType), pixels(std::move(pixels)),
+          palette(std::move(palette)), trns(std::move(trns)), trnsAfterData(trnsAfterData)
+    {
+    }
+
+    int width;
+    int height;
+    quint8 colourType;
     QByteArray pixels;
-    QByteArray palette;         // PLTE data, three bytes per entry
-    QByteArray trns;            // tRNS data; empty: no chunk
-    bool trnsAfterData = false; // put tRNS after IDAT, where it no longer counts
+    QByteArray palette; // PLTE data, three bytes per entry
+    QByteArray trns;    // tRNS data; empty: no chunk
+    bool trnsAfterData; // tRNS after IDAT, where it no longer counts
 };
 
 QByteArray pngBytes(const PngSpec& spec);
