@@ -48,24 +48,16 @@ QImage readPicture(const QString& path)
 
 QImage withoutAlpha(const QImage& image)
 {
-    if (!image.hasAlphaChannel()) {
-        return image.format() == QImage::Format_Indexed8
-                   ? image.convertToFormat(QImage::Format_RGB32)
-                   : image;
+    if (!image.hasAlphaChannel() && image.format() != QImage::Format_Indexed8) {
+        return image;
     }
-    // Qt's own conversions may pass through premultiplied pixels, which would turn every fully
-    // transparent pixel black; setting the alpha byte keeps the stored colour exactly.
-    QImage opaque = image.convertToFormat(QImage::Format_ARGB32);
+    // From non-premultiplied pixels (what the PNG reader gives) Qt only sets the alpha byte, so
+    // the colour under a transparent pixel survives; going through premultiplied pixels would
+    // turn it black.
+    QImage opaque = image.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) {
         throw Failure(QStringLiteral("内存不足，无法转换图片"));
     }
-    for (int y = 0; y < opaque.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
-        for (int x = 0; x < opaque.width(); ++x) {
-            line[x] |= 0xff000000u;
-        }
-    }
-    opaque.reinterpretAsFormat(QImage::Format_RGB32);
     return opaque;
 }
 

@@ -1,0 +1,141 @@
+#include "support/pictures.h"
+#include "support/test_workbench.h"
+#include "tools/grid_cut.h"
+#include "tools/tool_files.h"
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace qm::tools {
+namespace {
+
+using test::TestWorkbench;
+
+const QString kIntro =
+    QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录.");
+const QString kDone = QStringLiteral("图片切割完成！");
+
+// A workbench with a gradient picture of the given size chosen and an empty output folder.
+struct GridSetup
+{
+    TestWorkbench t;
+    QImage picture;
+    QString out;
+
+    GridSetup(int width, int height) : picture(test::gradientImage(width, height))
+    {
+        const QString source = t.path("pic.png");
+        test::writePicture(source, picture, "png");
+        t.choose(source);
+        out = t.path("out");
+        QDir().mkpath(out);
+    }
+    void counts(const QString& rows, const QString& columns)
+    {
+        t.entries.setText(Entry::Rows, rows);
+        t.entries.setText(Entry::Columns, columns);
+    }
+    QStringList written() const
+    {
+        return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+TEST(GridCut, ThreeRowsTwoColumnsOfAThousandBySixHundredOne)
+{
+    GridSetup g(1000, 601);
+    g.counts(QStringLiteral(" 3 "), QStringLiteral("2"));
+    g.t.desktop.folderAnswers << g.out;
+
+    cutimgla(*g.t.wb);
+
+    EXPECT_EQ(g.written(),
+              (QStringList{"0_0.png", "0_1.png", "1_0.png", "1_1.png", "2_0.png", "2_1.png"}));
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const QImage piece =
+                test::readBack(QDir(g.out).filePath(QStringLiteral("%1_%2.png").arg(i).arg(j)));
+            ASSERT_EQ(piece.size(), QSize(500, 200));
+            EXPECT_EQ(piece.pixel(0, 0), g.picture.pixel(j * 500, i * 200));
+            EXPECT_EQ(piece.pixel(499, 199), g.picture.pixel(j * 500 + 499, i * 200 + 199));
+        }
+    }
+    EXPECT_EQ(g.t.desktop.folderTitles, QStringList{QStringLiteral("选择输出图片位置")});
+    EXPECT_EQ(g.t.desktop.log().first(), QStringLiteral("message 注意: ") + kIntro);
+    EXPECT_EQ(g.t.console.outLines, QStringList{kDone});
+    ASSERT_EQ(g.t.desktop.messages.size(), 2u);
+    EXPECT_EQ(g.t.desktop.messages[1].text, kDone);
+}
+
+TEST(GridCut, OneByOneIsTheWholePicture)
+{
+    GridSetup g(37, 23);
+    g.counts(QStringLiteral("1"), QStringLiteral("1"));
+    g.t.desktop.folderAnswers << g.out;
+    cutimgla(*g.t.wb);
+    EXPECT_EQ(g.written(), QStringList{"0_0.png"});
+    EXPECT_EQ(test::readBack(QDir(g.out).filePath("0_0.png")).convertToFormat(g.picture.format()),
+              g.picture);
+}
+
+TEST(GridCut, BadCountsAreRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        const char* rows;
+        const char* columns;
+        bool messageBox; // else the count is no whole number: a Failure without a box
+    } cases[] = {
+        {"0", "2", true},  {"2", "-1", true},   {"24", "2", true},
+        {"2", "38", true}, {"2.0", "2", false}, {"2", "abc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " x " + c.columns);
+        GridSetup g(37, 23);
+        g.counts(QString::fromUtf8(c.rows), QString::fromUtf8(c.columns));
+        g.t.desktop.folderAnswers << g.out;
+        if (c.messageBox) {
+            cutimgla(*g.t.wb);
+            EXPECT_EQ(g.t.desktop.messages.size(), 2u);
+        } else {
+            EXPECT_THROW(cutimgla(*g.t.wb), Failure);
+            EXPECT_EQ(g.t.desktop.messages.size(), 1u);
+        }
+        EXPECT_TRUE(g.written().isEmpty());
+        EXPECT_TRUE(g.t.console.outLines.isEmpty());
+    }
+}
+
+TEST(GridCut, CancelledFolderDialogWritesNothing)
+{
+    GridSetup g(37, 23);
+    g.counts(QStringLiteral("2"), QStringLiteral("2"));
+    cutimgla(*g.t.wb);
+    EXPECT_EQ(g.t.desktop.folderTitles.size(), 1);
+    EXPECT_EQ(g.t.desktop.messages.size(), 1u);
+    EXPECT_TRUE(g.t.console.outLines.isEmpty());
+    EXPECT_EQ(QDir(g.t.dir.path()).entryList(QDir::Files), QStringList{"pic.png"});
+}
+
+TEST(GridCut, ErrorsInsideTheGuardAreWrittenOut)
+{
+    GridSetup g(37, 23);
+    g.counts(QStringLiteral("2"), QStringLiteral("2"));
+    g.t.desktop.folderAnswers << g.t.path("missing/folder");
+    EXPECT_THROW(cutimgla(*g.t.wb), Failure);
+    ASSERT_EQ(g.t.console.outLines.size(), 1);
+    EXPECT_TRUE(g.t.console.outLines[0].startsWith(QStringLiteral("发生错误： ")));
+    EXPECT_EQ(g.t.desktop.messages.size(), 1u);
+}
+
+TEST(GridCut, NoCurrentPictureEndsBeforeTheFolderDialog)
+{
+    TestWorkbench t;
+    EXPECT_THROW(cutimgla(*t.wb), Failure);
+    EXPECT_EQ(t.desktop.messages.size(), 1u);
+    EXPECT_TRUE(t.desktop.folderTitles.isEmpty());
+}
+
+} // namespace
+} // namespace qm::tools

@@ -1,0 +1,143 @@
+#include "support/pictures.h"
+#include "support/test_workbench.h"
+#include "tools/picture_io.h"
+#include "tools/png_to_jpeg.h"
+#include "tools/tool_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace qm::tools {
+namespace {
+
+using test::TestWorkbench;
+
+const QString kIntro = QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片.");
+const QString kDone = QStringLiteral("完成批量png转化jpg");
+
+// Every source gets its own width, so an output tells which source it came from.
+struct Source
+{
+    QString name;
+    int width;
+};
+
+TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
+{
+    TestWorkbench t;
+    const QList<Source> sources = {
+        {QStringLiteral("photo.PNG"), 11}, {QStringLiteral("photo.png"), 12},
+        {QStringLiteral(".png"), 13},      {QStringLiteral("my.photo.png"), 14},
+        {QStringLiteral("noext-png"), 15}, {QStringLiteral("mixed.Png"), 16},
+        {QStringLiteral("notes.txt"), 17},
+    };
+    for (const Source& s : sources) {
+        test::writePicture(t.path(s.name), test::solidImage(s.width, 8, Qt::red), "png");
+    }
+    ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("x.png")));
+    t.writeFile(QStringLiteral("old.jpg"), "not a picture");
+
+    // Output name -> width of the source it must hold. photo.PNG and photo.png share an output:
+    // the one listed later (exact-name tie break, "P" before "p") wins, as in a sequential run.
+    const struct
+    {
+        QString output;
+        int width;
+    } expected[] = {
+        {QStringLiteral("photo.jpg"), 12},
+        {QStringLiteral(".jpg"), 13},
+        {QStringLiteral("my.photo.jpg"), 14},
+        {QStringLiteral("noext-png.jpg"), 15},
+    };
+    t.desktop.folderAnswers << t.dir.path();
+    xuduopng2jpg(*t.wb);
+
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.output.toStdString());
+        const QImage out = test::readBack(t.path(e.output));
+        EXPECT_EQ(out.width(), e.width);
+        EXPECT_FALSE(out.hasAlphaChannel());
+    }
+    for (const QString absent : {"mixed.jpg", "x.jpg", "notes.jpg", "photo.PNG.jpg"}) {
+        EXPECT_FALSE(QFileInfo::exists(t.path(absent))) << absent.toStdString();
+    }
+    ASSERT_EQ(t.desktop.messages.size(), 2u);
+    EXPECT_EQ(t.desktop.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(t.desktop.messages[0].text, kIntro);
+    EXPECT_EQ(t.desktop.messages[1].text, kDone);
+    EXPECT_EQ(t.desktop.folderTitles, QStringList{QString()});
+    EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("5 / 5"));
+}
+
+TEST(PngToJpeg, AlphaIsDroppedWithoutBlendingTheStoredColour)
+{
+    // Fully transparent pixels that still store a colour: blending over black or white would
+    // show as black or white, and a premultiplied round trip as black.
+    QImage source(32, 32, QImage::Format_ARGB32);
+    source.fill(qRgba(200, 40, 90, 0));
+    source.setPixel(0, 0, qRgba(10, 220, 30, 128));
+
+    const QImage opaque = withoutAlpha(source);
+    EXPECT_FALSE(opaque.hasAlphaChannel());
+    EXPECT_EQ(opaque.pixel(5, 5), qRgb(200, 40, 90));
+    EXPECT_EQ(opaque.pixel(0, 0), qRgb(10, 220, 30));
+
+    TestWorkbench t;
+    test::writePicture(t.path("a.png"), source, "png");
+    png2jpg(t.path("a.png"), t.path("a.jpg"));
+    EXPECT_TRUE(test::colourNear(test::readBack(t.path("a.jpg")), 16, 16, QColor(200, 40, 90)));
+}
+
+TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
+{
+    TestWorkbench t;
+    test::writePicture(t.path("a.png"), test::solidImage(8, 8, Qt::blue), "png");
+    t.writeFile(QStringLiteral("b.png"), "this is no picture");
+    // A header claiming 100000 x 100000 pixels must be refused, not allocated.
+    t.writeFile(QStringLiteral("c.png"), test::pngHeaderOnly(100000, 100000));
+    test::writePicture(t.path("d.png"), test::solidImage(8, 8, Qt::blue), "png");
+
+    t.desktop.folderAnswers << t.dir.path();
+    xuduopng2jpg(*t.wb);
+
+    EXPECT_TRUE(QFileInfo::exists(t.path("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(t.path("d.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(t.path("b.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(t.path("c.jpg")));
+    ASSERT_EQ(t.desktop.messages.size(), 2u);
+    const QString text = t.desktop.messages[1].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("已转换 2 个，共 4 个"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nb.png（"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nc.png（"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("a.png"))) << text.toStdString();
+    EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("4 / 4"));
+    // No temporary file of the atomic writes is left behind.
+    EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 6);
+}
+
+TEST(PngToJpeg, CancelledFolderDialogConvertsNothing)
+{
+    TestWorkbench t;
+    xuduopng2jpg(*t.wb);
+    EXPECT_EQ(t.desktop.messages.size(), 1u);
+    EXPECT_TRUE(t.desktop.progressLabels.isEmpty());
+}
+
+TEST(PngToJpeg, StoppingTheProgressLeavesTheRestUnconverted)
+{
+    TestWorkbench t;
+    for (int i = 0; i < 6; ++i) {
+        test::writePicture(t.path(QStringLiteral("%1.png").arg(i)), test::solidImage(8, 8, Qt::red),
+                           "png");
+    }
+    const ConversionReport report =
+        convertPngFolder(t.dir.path(), [](int done, int) { return done < 1; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_LT(report.converted, 6);
+    EXPECT_GE(report.converted, 1);
+    EXPECT_EQ(QDir(t.dir.path()).entryList({QStringLiteral("*.jpg")}).size(), report.converted);
+}
+
+} // namespace
+} // namespace qm::tools

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace qm::test {
+
+// Writes a picture as a file of the given format ("png", "jpg"); JPEGs at high quality so flat
+// colour blocks survive within a small tolerance.
+void writePicture(const QString& path, const QImage& image, const char* format);
+QImage readBack(const QString& path);
+
+// A PNG whose header claims width x height pixels and holds no pixel data.
+QByteArray pngHeaderOnly(quint32 width, quint32 height);
+
+// Each channel within tolerance; prints the pixel and both colours otherwise.
+::testing::AssertionResult colourNear(const QImage& image, int x, int y, QColor expected,
+                                      int tolerance = 24);
+
+} // namespace qm::test
