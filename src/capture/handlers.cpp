@@ -1,10 +1,12 @@
 #include "capture/handlers.h"
 
+#include "capture/region_screenshot.h"
+
 namespace qm::capture {
 
 void addHandlers(HandlerTable& table)
 {
-    Q_UNUSED(table);
+    table.insert(QStringLiteral("vabojietu"), [](Workbench& wb) { vabojietu(wb); });
 }
 
 } // namespace qm::capture

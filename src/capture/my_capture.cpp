@@ -1,0 +1,215 @@
+#include "capture/my_capture.h"
+
+#include "capture/capture_geometry.h"
+#include "capture/screen_grabber.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <chrono>
+
+namespace qm::capture {
+
+namespace {
+
+QPoint pixelAt(const QMouseEvent* event)
+{
+    // A scaled display reports fractional positions; the pixel is the one the point lies in.
+    const QPointF at = event->position();
+    return {qFloor(at.x()), qFloor(at.y())};
+}
+
+QByteArray encodeJpeg(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    if (!writer.write(picture)) {
+        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(writer.errorString()));
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString withJpgEnding(const QString& chosen)
+{
+    if (chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
+        return chosen;
+    }
+    return chosen + QStringLiteral(".jpg");
+}
+
+MyCapture::MyCapture(Workbench& wb, ScreenGrabber& grabber, const QImage& frozen,
+                     CaptureOutcome& outcome)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), wb_(wb),
+      grabber_(grabber), frozen_(frozen), outcome_(outcome),
+      // Ids go on from the last one any overlay drew, so an id left by an earlier capture never
+      // names an item of this one.
+      nextId_(wb.capture.lastDraw.value_or(0) + 1)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The main window is only minimised: closing the overlay must not end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowTitle(QStringLiteral("框选截图"));
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void MyCapture::open()
+{
+    setGeometry(grabber_.geometry());
+    show();
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+quint64 MyCapture::drawRectangle(QPoint from, QPoint to)
+{
+    const quint64 id = nextId_++;
+    items_.insert(id, QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                            QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))));
+    update();
+    return id;
+}
+
+void MyCapture::deleteItem(std::optional<quint64> id)
+{
+    if (id && items_.remove(*id) > 0) {
+        update();
+    }
+}
+
+void MyCapture::onLeftButtonDown(QPoint at)
+{
+    press_ = at;
+    sel_ = true;
+}
+
+void MyCapture::onLeftButtonMove(QPoint at)
+{
+    if (!sel_) {
+        return;
+    }
+    deleteItem(wb_.capture.lastDraw);
+    wb_.capture.lastDraw = drawRectangle(press_, at);
+}
+
+void MyCapture::onLeftButtonUp(QPoint at)
+{
+    sel_ = false;
+    deleteItem(wb_.capture.lastDraw);
+    // The grab below reads the live screen, this overlay included.
+    repaint();
+    wb_.desktop.pause(std::chrono::milliseconds(100));
+
+    const QRect logical = selectionBetween(press_, at);
+    if (logical.isEmpty()) {
+        return;
+    }
+    const QRect device = toDevicePixels(logical, grabber_.devicePixelRatio())
+                             .intersected(QRect(QPoint(0, 0), frozen_.size()));
+    const QImage picture = grabber_.grabRect(device);
+    if (picture.isNull()) {
+        fail(QStringLiteral("截图失败：无法读取屏幕区域 %1×%2")
+                 .arg(device.width())
+                 .arg(device.height()));
+        return;
+    }
+    save(picture);
+}
+
+void MyCapture::save(const QImage& picture)
+{
+    // The dialog may open beneath a window kept on top; the picture is taken already.
+    hide();
+    SaveDialog dialog;
+    dialog.title = QStringLiteral("保存截图");
+    dialog.filter = QStringLiteral("JPG files (*.jpg)");
+    const QString chosen = wb_.desktop.saveFile(dialog);
+    if (chosen.isEmpty()) {
+        close();
+        return;
+    }
+    const QString path = withJpgEnding(chosen);
+    try {
+        writeFileAtomically(path, encodeJpeg(picture));
+    } catch (const Failure& failure) {
+        // Nothing was written; the user may drag again or leave with Escape.
+        wb_.desktop.status(failure.reason());
+        open();
+        return;
+    }
+    outcome_.savedPath = path;
+    try {
+        openResult(wb_, path);
+    } catch (const Failure& failure) {
+        outcome_.failure = failure.reason();
+    }
+    close();
+}
+
+void MyCapture::fail(const QString& reason)
+{
+    outcome_.failure = reason;
+    close();
+}
+
+void MyCapture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    // Drawn into the screen's logical size, the frozen device pixels land one to one on the
+    // device pixels of a scaled display.
+    painter.drawImage(QRect(QPoint(0, 0), grabber_.geometry().size()), frozen_);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    for (const QRect& item : std::as_const(items_)) {
+        // A one-pixel outline of a rectangle covers one pixel more than its width; this puts
+        // the outline on exactly the press and pointer columns and rows.
+        painter.drawRect(item.adjusted(0, 0, -1, -1));
+    }
+}
+
+void MyCapture::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        onLeftButtonDown(pixelAt(event));
+    } else if (event->button() == Qt::RightButton) {
+        close();
+    }
+}
+
+void MyCapture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        onLeftButtonMove(pixelAt(event));
+    }
+}
+
+void MyCapture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        onLeftButtonUp(pixelAt(event));
+    }
+}
+
+void MyCapture::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace qm::capture
