@@ -14,9 +14,16 @@ using test::FakePlatform;
 using test::ScriptedReply;
 
 const QByteArray kRemoveBg = "/v1.0/removebg";
+
+// Bytes of a literal, embedded NULs included, without its terminator.
+template <std::size_t N> QByteArray literal(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 // Bytes a text conversion would damage: NUL, CR LF, high bytes.
-const QByteArray kPicture("\xff\xd8\xff\x00\r\n--not-a-boundary\r\n\x80\xfe", 26);
-const QByteArray kCutOut("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR cut-out \xff\x00", 29);
+const QByteArray kPicture = literal("\xff\xd8\xff\x00\r\n--not-a-boundary\r\n\x80\xfe");
+const QByteArray kCutOut = literal("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR cut-out \xff\x00");
 
 struct Fixture
 {
