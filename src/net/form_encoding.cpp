@@ -44,19 +44,10 @@ constexpr FormTable makeTable()
 
 constexpr FormTable formTable = makeTable();
 
-qsizetype encodedLength(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    qsizetype total = 0;
-    for (; p != end; ++p) {
-        total += formTable.length[*p];
-    }
-    return total;
-}
-
-// Writes the encoding of bytes at out, which has room for encodedLength(bytes) + 3 characters
-// (every entry is copied whole, then the cursor moves by its true length).
+// Writes the encoding of bytes at out, which has room for three characters per byte plus one:
+// every table entry is copied whole as four bytes, then the cursor moves by its true length.
+// Sizing for the worst case spares a counting pass (a vectorised scan for runs of plain
+// characters measured slower on Base64 text, whose runs are short).
 char* writeEncoded(char* out, QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -68,24 +59,29 @@ char* writeEncoded(char* out, QByteArrayView bytes)
     return out;
 }
 
-constexpr qsizetype slack = 4;
+constexpr qsizetype worstCase(qsizetype size)
+{
+    return size * 3;
+}
+
+constexpr qsizetype slack = 1;
 
 } // namespace
 
 void appendFormEncoded(QByteArray& out, QByteArrayView bytes)
 {
     const qsizetype start = out.size();
-    const qsizetype length = encodedLength(bytes);
-    out.resize(start + length + slack);
+    out.resize(start + worstCase(bytes.size()) + slack);
     char* end = writeEncoded(out.data() + start, bytes);
     out.resize(end - out.constData());
+    out.squeeze(); // hand back the worst-case room
 }
 
 QByteArray encodeForm(const std::vector<FormField>& fields)
 {
     qsizetype total = 0;
     for (const FormField& field : fields) {
-        total += encodedLength(field.first) + 1 + encodedLength(field.second) + 1;
+        total += worstCase(field.first.size()) + 1 + worstCase(field.second.size()) + 1;
     }
     QByteArray out;
     out.resize(total + slack);
@@ -101,6 +97,7 @@ QByteArray encodeForm(const std::vector<FormField>& fields)
         cursor = writeEncoded(cursor, field.second);
     }
     out.resize(cursor - out.constData());
+    out.squeeze(); // hand back the worst-case room
     return out;
 }
 
