@@ -1,5 +1,6 @@
 #include "cutout/composite.h"
 #include "support/pictures.h"
+#include "workbench/failure.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -108,6 +109,15 @@ TEST(Composite, BlackBandsWhereTheScaledBackgroundDoesNotReach)
                                            QColor::fromRgb(kBackground));
         expectBands(compositeOver(fg, bg), row, 1);
     }
+}
+
+TEST(Composite, ABackgroundThatWouldScaleBeyondTheDecodeLimitIsRefused)
+{
+    // A wide strip under a tall foreground scales to 81 million x 9000 pixels: refused with a
+    // reason instead of an allocation that takes the machine down.
+    const QImage fg = test::solidImage(1, 9000, QColor(0, 0, 0, 0), QImage::Format_ARGB32);
+    const QImage bg = test::solidImage(9000, 1, QColor::fromRgb(kBackground));
+    EXPECT_THROW(compositeOver(fg, bg), Failure);
 }
 
 QImage decoded(const QByteArray& bytes, QByteArray* format)
