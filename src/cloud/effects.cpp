@@ -6,14 +6,59 @@
 
 namespace qm::cloud {
 
+namespace {
+
+const QString kStyleTrans = QStringLiteral("/rest/2.0/image-process/v1/style_trans");
+
+Effect styleTransfer(const char* handler, const char* option, const QString& nameFormat)
+{
+    return {QString::fromLatin1(handler),
+            kStyleTrans,
+            {{"option", option}},
+            QStringLiteral("image"),
+            nameFormat};
+}
+
+Effect plain(const char* handler, const char* endpoint, const QString& nameFormat,
+             const char* resultMember = "image")
+{
+    return {QString::fromLatin1(handler),
+            QString::fromLatin1(endpoint),
+            {},
+            QString::fromLatin1(resultMember),
+            nameFormat};
+}
+
+} // namespace
+
 const QList<Effect>& effectCatalogue()
 {
+    // Several names do not repeat their button's label; users find their files by these names,
+    // so they stay exactly as they have always been.
     static const QList<Effect> catalogue = {
-        {QStringLiteral("HeibaiTXShangse"),
-         QStringLiteral("/rest/2.0/image-process/v1/colourize"),
-         {},
-         QStringLiteral("image"),
-         QStringLiteral("%s-黑白图上色后.png")},
+        plain("HeibaiTXShangse", "/rest/2.0/image-process/v1/colourize",
+              QStringLiteral("%s-黑白图上色后.png")),
+        styleTransfer("Tx2warm", "warm", QStringLiteral("%s-彩糖油画风后.png")),
+        styleTransfer("Tx2wave", "wave", QStringLiteral("%s-神奈川冲浪里油画风.png")),
+        styleTransfer("Tx2lavender", "lavender", QStringLiteral("%s-薰衣草油画风.png")),
+        styleTransfer("Tx2mononoke", "mononoke", QStringLiteral("%s-奇异油画风.png")),
+        styleTransfer("Tx2scream", "scream", QStringLiteral("%s-呐喊油画风.png")),
+        styleTransfer("Tx2gothic", "gothic", QStringLiteral("%s-哥特油画风.png")),
+        styleTransfer("Tx2pencil_heibai", "pencil", QStringLiteral("%s-黑白铅笔风后.png")),
+        styleTransfer("Tx2cartoon", "cartoon", QStringLiteral("%s-变卡通画风后.png")),
+        plain("Tx2RXdmh", "/rest/2.0/image-process/v1/selfie_anime",
+              QStringLiteral("%s-人像动漫化.png")),
+        plain("quwu", "/rest/2.0/image-process/v1/dehaze", QStringLiteral("%s-图像去雾.png")),
+        plain("qudiwen", "/rest/2.0/image-process/v1/doc_repair", QStringLiteral("%s-去除底纹.png"),
+              "result"),
+        plain("Wusunfangda", "/rest/2.0/image-process/v1/image_quality_enhance",
+              QStringLiteral("%s-无损放大.png")),
+        plain("LashenXiufu", "/rest/2.0/image-process/v1/stretch_restore",
+              QStringLiteral("%s-拉伸图恢复.png")),
+        plain("QinxiduZQ", "/rest/2.0/image-process/v1/image_definition_enhance",
+              QStringLiteral("%s-清晰度增强.png")),
+        plain("SecaiZQ", "/rest/2.0/image-process/v1/color_enhance",
+              QStringLiteral("%s-色彩增强.png")),
     };
     return catalogue;
 }
@@ -39,6 +84,46 @@ void runEffect(Workbench& wb, const Effect& effect)
 void HeibaiTXShangse(Workbench& wb)
 {
     runEffect(wb, effectNamed(QStringLiteral("HeibaiTXShangse")));
+}
+
+void quzao(Workbench& wb)
+{
+    const QString token = platform::accessToken(wb, CredentialSet::Effects);
+    const QByteArray picture = wb.picture.readAll();
+    // Read only now, and sent as typed: the service is the judge of the coefficient.
+    const QByteArray option = wb.entries.text(Entry::Denoise).toUtf8();
+    const QByteArray result =
+        platform::postPictureBytes(wb, QStringLiteral("/rest/2.0/image-process/v1/denoise"), token,
+                                   picture, {{"option", option}}, QStringLiteral("result"));
+    saveAndOpen(wb, result, QStringLiteral("%s-图像去噪.png"));
+}
+
+void zdy_style(Workbench& wb)
+{
+    wb.desktop.message(QStringLiteral("注意"),
+                       QStringLiteral("先点击选择图片的按钮,选择第一个图，然后点击 自定义风格 "
+                                      "选择第二个图片，输出混合图层画面。."));
+    const QString token = platform::accessToken(wb, CredentialSet::Effects);
+    const QByteArray content = wb.picture.readAll();
+    const QString stylePath = wb.desktop.openFile();
+    if (stylePath.isEmpty()) {
+        return; // the user changed their mind; nothing was sent
+    }
+    const QByteArray styleBase64 = platform::fileAsBase64(stylePath);
+    const QByteArray result = platform::postPictureBytes(
+        wb, QStringLiteral("/rest/2.0/image-process/v1/customize_stylization"), token, content,
+        {{"style", styleBase64}}, QStringLiteral("image"));
+    saveAndOpen(wb, result, QStringLiteral("%s-自定义风后.png"));
+}
+
+void quchushouxie(Workbench& wb)
+{
+    const QString token = platform::accessToken(wb, CredentialSet::Handwriting);
+    const QByteArray result =
+        platform::postPicture(wb, QString::fromLatin1(platform::kRemoveHandwritingPath), token,
+                              wb.picture.path(), {}, QStringLiteral("image_processed"));
+    saveAndOpen(wb, result, QStringLiteral("%s-去除手写.png"));
+    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
 }
 
 } // namespace qm::cloud

@@ -29,4 +29,9 @@ void runEffect(Workbench& wb, const Effect& effect);
 
 void HeibaiTXShangse(Workbench& wb);
 
+// The three effects with steps of their own.
+void quzao(Workbench& wb);
+void zdy_style(Workbench& wb);
+void quchushouxie(Workbench& wb);
+
 } // namespace qm::cloud

@@ -34,7 +34,9 @@ QString tokenFrom(const net::JsonValue& reply)
     return token->string();
 }
 
-net::HttpReply send(Workbench& wb, net::HttpRequest request)
+} // namespace
+
+net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
 {
     try {
         return wb.http.send(request);
@@ -42,8 +44,6 @@ net::HttpReply send(Workbench& wb, net::HttpRequest request)
         throw Failure(QStringLiteral("没有收到服务的回复（%1）").arg(e.reason()));
     }
 }
-
-} // namespace
 
 QString serviceError(const net::JsonValue& reply)
 {

@@ -15,6 +15,10 @@
 namespace qm::platform {
 
 inline constexpr char kTokenPath[] = "/oauth/2.0/token";
+inline constexpr char kRemoveHandwritingPath[] = "/rest/2.0/ocr/v1/remove_handwriting";
+
+// Sends a request; Failure (naming host and path only) when no reply arrives.
+net::HttpReply send(Workbench& wb, const net::HttpRequest& request);
 
 // GET form of the token request to the set's token address. Failure when there is no reply, the
 // reply is no JSON, or it has no "access_token" (the service's own error is named).

@@ -1,0 +1,105 @@
+#include "cloud/batch_handwriting.h"
+
+#include "cloud/platform.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QDir>
+#include <algorithm>
+#include <chrono>
+
+namespace qm::cloud {
+
+namespace {
+
+// Letter case counts, and no dot is required before the ending: "X.JPG" is skipped and
+// "noext-jpg" is taken.
+bool isMatchingName(const QString& name)
+{
+    return name.endsWith(QLatin1String("jpg")) || name.endsWith(QLatin1String("png")) ||
+           name.endsWith(QLatin1String("jpeg"));
+}
+
+QString outputNameFor(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    return stem + QStringLiteral("去除手写后") + QStringLiteral(".png");
+}
+
+} // namespace
+
+QStringList sortedFileNames(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable()) {
+        throw Failure(QStringLiteral("无法列出文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    // Hidden files count: ".png" is a picture like any other here.
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+void qushouxie_dan(Workbench& wb, const QString& filename, const QString& output_filename)
+{
+    const QString token = platform::accessToken(wb, CredentialSet::Handwriting);
+    const QByteArray result =
+        platform::postPicture(wb, QString::fromLatin1(platform::kRemoveHandwritingPath), token,
+                              filename, {}, QStringLiteral("image_processed"));
+    writeFileAtomically(output_filename, result);
+    wb.desktop.pause(std::chrono::seconds(1));
+}
+
+void quchushouxiemany(Workbench& wb)
+{
+    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("先选择原件图片位置.再选择输出位置"));
+    // Missing keys are named before the user picks folders, not in the middle of a batch.
+    wb.requireSettings({QStringLiteral("bdhost")});
+    wb.requireCredentials(CredentialSet::Handwriting);
+    const QString source = wb.desktop.chooseFolder(QStringLiteral("选择原件jpg png jpeg位置"));
+    const QString output = wb.desktop.chooseFolder(QStringLiteral("选择输出图片位置"));
+    if (source.isEmpty() || output.isEmpty()) {
+        return;
+    }
+
+    // Taken once, before anything is written: results landing in the source folder wait for the
+    // next run.
+    QStringList pictures = sortedFileNames(source);
+    pictures.removeIf([](const QString& name) { return !isMatchingName(name); });
+
+    const int total = int(pictures.size());
+    int done = 0;
+    {
+        ProgressScope progress(wb.desktop, QStringLiteral("批量文档图去手写"), total);
+        for (const QString& name : pictures) {
+            if (!progress.step(done, name)) {
+                break;
+            }
+            try {
+                qushouxie_dan(wb, source + QLatin1Char('/') + name,
+                              output + QLatin1Char('/') + outputNameFor(name));
+            } catch (const Failure& f) {
+                // One arg() call: a file name holding "%2" must not be filled in turn.
+                throw Failure(
+                    QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4")
+                        .arg(name, QString::number(done), QString::number(total), f.reason()));
+            }
+            ++done;
+        }
+    }
+    if (done < total) {
+        wb.desktop.message(
+            QStringLiteral("注意"),
+            QStringLiteral("已停止：完成 %1 / %2 张，结果已保存在输出位置").arg(done).arg(total));
+        return;
+    }
+    // The file manager is only asked; whether it showed the folder is not ours to know.
+    wb.desktop.openPath(output);
+    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
+}
+
+} // namespace qm::cloud

@@ -1,0 +1,94 @@
+#include "cloud/recognition.h"
+
+#include "cloud/platform.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <chrono>
+
+namespace qm::cloud {
+
+namespace {
+
+// The twins differ only in these.
+struct Recognition
+{
+    const char* endpoint;
+    QString reportName;
+};
+
+const Recognition kAnimal = {"/rest/2.0/image-classify/v1/animal",
+                             QStringLiteral("可能的动物.txt")};
+const Recognition kPlant = {"/rest/2.0/image-classify/v1/plant", QStringLiteral("可能的植物.txt")};
+
+// UTF-8 whatever the system's encoding, so every character of the answer survives; text mode
+// gives the platform's own line ends. QSaveFile leaves no empty report behind a failed write.
+void writeReport(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        throw Failure(QStringLiteral("无法写入 %1：%2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Failure(
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+void recognize(Workbench& wb, const Recognition& twin)
+{
+    // The service's own refusal of a "None" token becomes the report, like any other answer.
+    const QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
+                              .value_or(QStringLiteral("None"));
+    const QByteArray address =
+        platform::serviceAddress(wb, QString::fromLatin1(twin.endpoint), token);
+    const QByteArray picture = wb.picture.readAll();
+
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = address;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                       {"Accept", "application/json"}};
+    request.body = net::encodeForm({{"image", picture.toBase64()}});
+    const QString report = reportLines(platform::send(wb, request).bodyText());
+
+    SaveDialog dialog;
+    dialog.initialName = twin.reportName;
+    dialog.defaultSuffix = QStringLiteral("txt");
+    const QString path = wb.desktop.saveFile(dialog);
+    if (path.isEmpty()) {
+        throw Failure(QStringLiteral("没有选择保存位置，报告未保存"));
+    }
+    writeReport(path, report);
+    wb.desktop.pause(std::chrono::seconds(2));
+    openResult(wb, path);
+}
+
+} // namespace
+
+QString reportLines(QString reply)
+{
+    const QChar lineFeed(QLatin1Char('\n'));
+    reply.replace(QStringLiteral("[{"), lineFeed);
+    reply.replace(QStringLiteral("},{"), lineFeed);
+    reply.replace(QStringLiteral("}],"), lineFeed);
+    return reply;
+}
+
+void shadongwu(Workbench& wb)
+{
+    recognize(wb, kAnimal);
+}
+
+void shazhiwu(Workbench& wb)
+{
+    recognize(wb, kPlant);
+}
+
+} // namespace qm::cloud

@@ -1,0 +1,132 @@
+#include "cloud/region_removal.h"
+
+#include "cloud/platform.h"
+#include "net/json_body.h"
+#include "workbench/failure.h"
+#include "workbench/save_and_open.h"
+#include "workbench/whole_number.h"
+
+#include <QDir>
+#include <QtNumeric>
+#include <array>
+#include <exception>
+
+namespace qm::cloud {
+
+namespace {
+
+constexpr char kInpaintingPath[] = "/rest/2.0/image-process/v1/inpainting";
+
+// In the order they are read; right and bottom are edges, turned into width and height.
+constexpr std::array<Entry, 4> kRectangleEntries = {Entry::Left, Entry::Top, Entry::Right,
+                                                    Entry::Bottom};
+
+bool anyPlaceholderLeft(const Workbench& wb)
+{
+    for (Entry entry : kRectangleEntries) {
+        if (wb.entries.text(entry) == placeholderOf(entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void startPaintProgram(Workbench& wb)
+{
+    // A fixed path beside the working directory; nothing a service says chooses the program.
+    const QString program =
+        QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("zarnik/mspaint.exe")));
+    if (!wb.desktop.startProgram(program)) {
+        throw Failure(QStringLiteral("无法启动画图程序 %1").arg(program));
+    }
+}
+
+qint64 coordinate(const Workbench& wb, Entry entry)
+{
+    const QString text = wb.entries.text(entry);
+    const std::optional<qint64> value = wholeNumber(text);
+    if (!value) {
+        throw Failure(QStringLiteral("“%1”处不是整数：%2").arg(placeholderOf(entry), text));
+    }
+    return *value;
+}
+
+qint64 difference(qint64 edge, qint64 start)
+{
+    qint64 result = 0;
+    if (qSubOverflow(edge, start, &result)) {
+        throw Failure(QStringLiteral("区域坐标超出范围"));
+    }
+    return result;
+}
+
+void removeRegion(Workbench& wb)
+{
+    if (anyPlaceholderLeft(wb)) {
+        startPaintProgram(wb);
+    }
+    const QByteArray picture = platform::fileAsBase64(wb.picture.path());
+    const QString token = platform::accessToken(wb, CredentialSet::Effects);
+
+    const qint64 left = coordinate(wb, Entry::Left);
+    const qint64 top = coordinate(wb, Entry::Top);
+    const qint64 right = coordinate(wb, Entry::Right);
+    const qint64 bottom = coordinate(wb, Entry::Bottom);
+    // Plain differences: the service judges a rectangle that is empty or lies outside.
+    const qint64 width = difference(right, left);
+    const qint64 height = difference(bottom, top);
+
+    wb.console.out(QStringLiteral("left:%1").arg(left));
+    wb.console.out(QStringLiteral("top:%1").arg(top));
+    wb.console.out(QStringLiteral("width:%1").arg(width));
+    wb.console.out(QStringLiteral("height:%1").arg(height));
+
+    using net::JsonValue;
+    const JsonValue rectangle = JsonValue::object({{QStringLiteral("width"), width},
+                                                   {QStringLiteral("height"), height},
+                                                   {QStringLiteral("top"), top},
+                                                   {QStringLiteral("left"), left}});
+    const JsonValue body =
+        JsonValue::object({{QStringLiteral("rectangle"), JsonValue::array({rectangle})},
+                           {QStringLiteral("image"), QString::fromLatin1(picture)}});
+
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token);
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.body = net::writeJsonBody(body);
+    const net::JsonValue reply =
+        platform::replyJson(platform::send(wb, request), QStringLiteral("区域去除服务"));
+    const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
+    saveAndOpen(wb, result, QStringLiteral("%s-区域去除.png"));
+}
+
+void showGuardBox(Workbench& wb, const QString& reason)
+{
+    // The box is the one users know; the status line says what actually went wrong.
+    wb.desktop.status(reason);
+    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题.."));
+}
+
+} // namespace
+
+void quyubetter(Workbench& wb)
+{
+    wb.desktop.message(QStringLiteral("注意"),
+                       QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
+                                      "区域的坐标后填写 然后本点击区域去除按钮。."));
+    // Missing keys get their own message naming the setting, not the guard's vague one.
+    wb.requireSettings({QStringLiteral("bdhost")});
+    wb.requireCredentials(CredentialSet::Effects);
+    try {
+        removeRegion(wb);
+    } catch (const Failure& f) {
+        showGuardBox(wb, f.reason());
+    } catch (const net::NetworkError& e) {
+        showGuardBox(wb, e.reason());
+    } catch (const std::exception& e) {
+        showGuardBox(wb, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qm::cloud

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+namespace qm::cloud {
+
+// "区域去除": erases the typed rectangle of the current picture through the inpainting service.
+// While a coordinate is missing it starts the paint program to read coordinates off.
+void quyubetter(Workbench& wb);
+
+} // namespace qm::cloud

@@ -1,0 +1,218 @@
+#include "cloud_fixture.h"
+
+#include <QDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace qm::cloud::test {
+namespace {
+
+const QByteArray kRemove = "/rest/2.0/ocr/v1/remove_handwriting";
+const QString kDone = QStringLiteral("去除手写完成");
+
+// The picture a request carried, as the service saw it.
+QByteArray pictureOf(const RecordedRequest& request)
+{
+    QByteArray field = request.formField("image").value_or(QByteArray());
+    return QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.replace('+', ' ')));
+}
+
+// Each picture file holds its own name; the service answers "clean:" and what it got, and
+// refuses any picture named in refused.
+struct BatchFixture : CloudFixture
+{
+    explicit BatchFixture(QByteArrayList refused = {})
+    {
+        platform.handle(kRemove, [refused](const RecordedRequest& r) {
+            const QByteArray picture = pictureOf(r);
+            if (refused.contains(picture)) {
+                return ScriptedReply::json(
+                    R"({"error_code": 216201, "error_msg": "image format error"})");
+            }
+            return pictureReply("image_processed", "clean:" + picture);
+        });
+        QDir(t.dir.path()).mkpath(QStringLiteral("in"));
+        QDir(t.dir.path()).mkpath(QStringLiteral("out"));
+    }
+
+    QString in(const QString& name = {}) const
+    {
+        return t.path(QStringLiteral("in")) +
+               (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+    QString out(const QString& name = {}) const
+    {
+        return t.path(QStringLiteral("out")) +
+               (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+    void pictures(const QStringList& names)
+    {
+        for (const QString& name : names) {
+            t.writeFile(QStringLiteral("in/") + name, name.toUtf8());
+        }
+    }
+    void answerFolders(const QString& source, const QString& output)
+    {
+        t.desktop.folderAnswers << source << output;
+    }
+    QByteArrayList picturesSent() const
+    {
+        QByteArrayList sent;
+        for (const auto& r : platform.requestsTo(kRemove)) {
+            sent << pictureOf(r);
+        }
+        return sent;
+    }
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& m : t.desktop.messages) {
+            texts << m.text;
+        }
+        return texts;
+    }
+};
+
+TEST(BatchHandwriting, NamesOutputsByTheStemUpToTheLastDotAndSkipsTheRest)
+{
+    BatchFixture f;
+    f.pictures({QStringLiteral("scan.jpg"), QStringLiteral("memo.jpeg"), QStringLiteral("X.JPG"),
+                QStringLiteral(".png"), QStringLiteral("scan.old.jpg"), QStringLiteral("noext-jpg"),
+                QStringLiteral("notes.txt")});
+    QDir(f.in()).mkdir(QStringLiteral("sub.png")); // a folder, not a picture
+    f.answerFolders(f.in(), f.out());
+
+    ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+    const struct
+    {
+        const char* input;
+        QString output;
+    } expected[] = {
+        {".png", QStringLiteral("去除手写后.png")},
+        {"memo.jpeg", QStringLiteral("memo去除手写后.png")},
+        {"noext-jpg", QStringLiteral("noext-jpg去除手写后.png")},
+        {"scan.jpg", QStringLiteral("scan去除手写后.png")},
+        {"scan.old.jpg", QStringLiteral("scan.old去除手写后.png")},
+    };
+    QByteArrayList order;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.input);
+        order << e.input;
+        EXPECT_EQ(fileBytes(f.out(e.output)), "clean:" + QByteArray(e.input));
+    }
+    EXPECT_EQ(f.filesIn(f.out()).size(), std::size(expected));
+    EXPECT_EQ(f.picturesSent(), order); // by name, whatever the file system's order
+
+    // A fresh handwriting-set token per picture, each used by its own request.
+    const auto tokens = f.platform.issuedTokens();
+    const auto calls = f.platform.requestsTo(kRemove);
+    ASSERT_EQ(tokens.size(), calls.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        EXPECT_EQ(tokens[i].clientId, f.t.settings.API_KEYsx.toLatin1());
+        EXPECT_EQ(calls[i].query, "access_token=" + tokens[i].token);
+    }
+    EXPECT_EQ(f.t.desktop.pauses.size(), std::size(expected));
+    EXPECT_EQ(f.t.desktop.folderTitles, QStringList({QStringLiteral("选择原件jpg png jpeg位置"),
+                                                     QStringLiteral("选择输出图片位置")}));
+    EXPECT_EQ(f.t.desktop.progressLabels.size(), qsizetype(std::size(expected)));
+    EXPECT_EQ(f.t.desktop.log().mid(f.t.desktop.log().size() - 3),
+              QStringList({QStringLiteral("progress-end"), QStringLiteral("open ") + f.out(),
+                           QStringLiteral("message 注意: ") + kDone}));
+    EXPECT_EQ(f.messages(),
+              QStringList({QStringLiteral("先选择原件图片位置.再选择输出位置"), kDone}));
+}
+
+TEST(BatchHandwriting, ARefusedThirdPictureEndsTheBatchAndKeepsTheFirstTwo)
+{
+    BatchFixture f({"c.jpg"});
+    f.pictures({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                QStringLiteral("d.jpg")});
+    f.answerFolders(f.in(), f.out());
+
+    const QString reason = f.press(QStringLiteral("quchushouxiemany"));
+
+    EXPECT_TRUE(reason.contains(QStringLiteral("c.jpg"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("216201"))) << reason.toStdString();
+    EXPECT_EQ(f.filesIn(f.out()),
+              QStringList({QStringLiteral("a去除手写后.png"), QStringLiteral("b去除手写后.png")}));
+    EXPECT_EQ(f.picturesSent(), QByteArrayList({"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
+    EXPECT_FALSE(f.messages().contains(kDone));
+    EXPECT_EQ(f.t.desktop.log().last(), QStringLiteral("progress-end"));
+}
+
+TEST(BatchHandwriting, AFolderWithoutPicturesSendsNothingAndStillFinishes)
+{
+    BatchFixture f;
+    f.pictures({QStringLiteral("readme.txt"), QStringLiteral("LOUD.PNG")});
+    f.answerFolders(f.in(), f.out());
+
+    ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+    EXPECT_TRUE(f.platform.requests().empty());
+    EXPECT_EQ(f.t.desktop.openedPaths, QStringList{f.out()});
+    EXPECT_EQ(f.messages().last(), kDone);
+}
+
+TEST(BatchHandwriting, TheSameFolderForBothTakesOnlyThePicturesThatWereThere)
+{
+    BatchFixture f;
+    f.pictures({QStringLiteral("a.jpg"), QStringLiteral("b.png")});
+    f.answerFolders(f.in(), f.in());
+
+    ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+    EXPECT_EQ(f.picturesSent(), QByteArrayList({"a.jpg", "b.png"}));
+    EXPECT_EQ(f.filesIn(f.in()),
+              QStringList({QStringLiteral("a.jpg"), QStringLiteral("a去除手写后.png"),
+                           QStringLiteral("b.png"), QStringLiteral("b去除手写后.png")}));
+    EXPECT_EQ(f.messages().last(), kDone);
+}
+
+TEST(BatchHandwriting, StoppingPartWayKeepsTheResultsAndSaysHowManyWereDone)
+{
+    BatchFixture f;
+    f.pictures({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                QStringLiteral("d.jpg")});
+    f.answerFolders(f.in(), f.out());
+    f.t.desktop.stopProgressAt = 2;
+
+    ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+    EXPECT_EQ(f.picturesSent(), QByteArrayList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(f.filesIn(f.out()),
+              QStringList({QStringLiteral("a去除手写后.png"), QStringLiteral("b去除手写后.png")}));
+    EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
+    EXPECT_FALSE(f.messages().contains(kDone));
+    EXPECT_TRUE(f.messages().last().contains(QStringLiteral("2 / 4")))
+        << f.messages().last().toStdString();
+}
+
+TEST(BatchHandwriting, EitherFolderDialogCancelledEndsAfterBothWereShown)
+{
+    for (int answered : {0, 1}) {
+        SCOPED_TRACE(answered);
+        BatchFixture f;
+        f.pictures({QStringLiteral("a.jpg")});
+        if (answered == 1) {
+            f.t.desktop.folderAnswers << f.in(); // the second dialog is cancelled
+        } else {
+            f.t.desktop.folderAnswers << QString() << f.out();
+        }
+
+        ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+        EXPECT_EQ(f.t.desktop.folderTitles.size(), 2);
+        EXPECT_TRUE(f.platform.requests().empty());
+        EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
+        EXPECT_EQ(f.t.desktop.messages.size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace qm::cloud::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cloud/handlers.h"
+#include "support/fake_platform.h"
+#include "support/test_workbench.h"
+#include "workbench/failure.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace qm::cloud::test {
+
+using qm::test::FakePlatform;
+using qm::test::RecordedRequest;
+using qm::test::ScriptedReply;
+
+// Base64 of these bytes is "+/+/AA==": every character that a form must escape.
+inline const QByteArray kPicture("\xfb\xff\xbf\x00", 4);
+inline const QByteArray kPictureInForm = "%2B%2F%2B%2FAA%3D%3D";
+
+// The fake platform issuing tokens and a workbench pointed at it; handlers run by the names the
+// buttons call them.
+struct CloudFixture
+{
+    CloudFixture() : t(QString::fromLatin1(platform.baseUrl()))
+    {
+        platform.serveTokens();
+        addHandlers(handlers);
+    }
+
+    // Runs the handler as the dispatcher would; the failure reason, or empty on success.
+    QString press(const QString& name)
+    {
+        if (!handlers.contains(name)) {
+            return QStringLiteral("no handler ") + name;
+        }
+        try {
+            handlers.value(name)(*t.wb);
+            return {};
+        } catch (const Failure& f) {
+            return f.reason();
+        }
+    }
+
+    void chooseCat() { t.choose(t.writeFile(QStringLiteral("cat.jpg"), kPicture)); }
+
+    FakePlatform platform;
+    qm::test::TestWorkbench t;
+    HandlerTable handlers;
+};
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A JSON reply holding bytes as Base64 under one member.
+inline ScriptedReply pictureReply(const QByteArray& member, const QByteArray& bytes)
+{
+    return ScriptedReply::json("{\"log_id\": 7, \"" + member + "\": \"" + bytes.toBase64() + "\"}");
+}
+
+} // namespace qm::cloud::test

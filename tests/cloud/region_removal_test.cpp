@@ -1,0 +1,131 @@
+#include "cloud_fixture.h"
+
+#include <QDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace qm::cloud::test {
+namespace {
+
+const QByteArray kInpainting = "/rest/2.0/image-process/v1/inpainting";
+const QString kFirstBox =
+    QStringLiteral("message 注意: 先点击选择图片的按钮，然后在画图软件左or右下角"
+                   "记录图片去除区域的坐标后填写 然后本点击区域去除按钮。.");
+const QString kGuardBox = QStringLiteral("message 注意: 缺少区域坐标参数或其他问题..");
+
+QString paintProgram()
+{
+    return QDir::current().absolutePath() + QDir::separator() + QStringLiteral("zarnik") +
+           QDir::separator() + QStringLiteral("mspaint.exe");
+}
+
+void fill(CloudFixture& f, const QStringList& texts)
+{
+    const Entry entries[] = {Entry::Left, Entry::Top, Entry::Right, Entry::Bottom};
+    for (int i = 0; i < texts.size(); ++i) {
+        f.t.entries.setText(entries[i], texts[i]);
+    }
+}
+
+TEST(RegionRemoval, FieldsGiveTheExactBodyAndTheDiagnosticLines)
+{
+    CloudFixture f;
+    f.chooseCat();
+    fill(f, {QStringLiteral("10"), QStringLiteral(" 20 "), QStringLiteral("110"),
+             QStringLiteral("+70")});
+    f.platform.script(kInpainting, pictureReply("image", "erased"));
+    const QString out = f.t.path(QStringLiteral("out.png"));
+    f.t.desktop.saveAnswers << out;
+
+    ASSERT_EQ(f.press(QStringLiteral("quyubetter")), QString());
+
+    const auto tokens = f.platform.issuedTokens();
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].clientId, f.t.settings.API_KEYtx.toLatin1());
+    const auto calls = f.platform.requestsTo(kInpainting);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "POST");
+    EXPECT_EQ(calls[0].query, "access_token=" + tokens[0].token);
+    EXPECT_EQ(calls[0].header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(calls[0].header("Accept"), QByteArray("application/json"));
+    EXPECT_EQ(calls[0].body,
+              R"({"rectangle": [{"width": 100, "height": 50, "top": 20, "left": 10}], )"
+              R"("image": "+/+/AA=="})");
+    EXPECT_EQ(f.t.console.outLines,
+              QStringList({QStringLiteral("left:10"), QStringLiteral("top:20"),
+                           QStringLiteral("width:100"), QStringLiteral("height:50")}));
+    EXPECT_EQ(f.t.desktop.log(),
+              QStringList({kFirstBox, QStringLiteral("save-dialog cat-区域去除.png"),
+                           QStringLiteral("pause 1000"), QStringLiteral("open ") + out}));
+    EXPECT_EQ(fileBytes(out), "erased");
+}
+
+TEST(RegionRemoval, EveryFailureUnderTheGuardShowsItsBox)
+{
+    const QString ph1 = QStringLiteral("去除区域的左上角x坐标");
+    const QString ph2 = QStringLiteral("左上角y坐标");
+    const QString ph3 = QStringLiteral("右上角x坐标");
+    const QString ph4 = QStringLiteral("左下角y坐标");
+    const QString n10 = QStringLiteral("10"), n20 = QStringLiteral("20"),
+                  n110 = QStringLiteral("110"), n70 = QStringLiteral("70");
+    struct Row
+    {
+        const char* what;
+        QStringList fields;
+        bool chosen;
+        bool paintStarted;
+        int tokens;
+        bool inpaintingSent;
+    };
+    const Row rows[] = {
+        {"all four placeholders left", {ph1, ph2, ph3, ph4}, true, true, 1, false},
+        {"only the fourth left", {n10, n20, n110, ph4}, true, true, 1, false},
+        // A trailing blank makes it no placeholder: no paint program, the number still fails.
+        {"a placeholder with a blank",
+         {n10, n20, n110, ph4 + QLatin1Char(' ')},
+         true,
+         false,
+         1,
+         false},
+        {"an emptied field", {n10, QString(), n110, n70}, true, false, 1, false},
+        {"no picture chosen yet", {n10, n20, n110, n70}, false, false, 0, false},
+        {"save dialog cancelled", {n10, n20, n110, n70}, true, false, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CloudFixture f;
+        if (row.chosen) {
+            f.chooseCat();
+        }
+        fill(f, row.fields);
+        f.platform.script(kInpainting, pictureReply("image", "erased"));
+
+        EXPECT_EQ(f.press(QStringLiteral("quyubetter")), QString()); // the guard took it
+
+        EXPECT_EQ(f.t.desktop.startedPrograms,
+                  row.paintStarted ? QStringList{paintProgram()} : QStringList());
+        EXPECT_EQ(f.platform.issuedTokens().size(), std::size_t(row.tokens));
+        EXPECT_EQ(f.platform.requestsTo(kInpainting).size(), row.inpaintingSent ? 1u : 0u);
+        ASSERT_GE(f.t.desktop.log().size(), 2);
+        EXPECT_EQ(f.t.desktop.log().first(), kFirstBox);
+        EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
+        EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
+        EXPECT_EQ(f.t.desktop.statuses.size(), 1); // the reason, for the user who asks why
+    }
+}
+
+TEST(RegionRemoval, APaintProgramThatWillNotStartEndsUnderTheGuardBeforeAnyRequest)
+{
+    CloudFixture f;
+    f.chooseCat();
+    f.t.desktop.shellSucceeds = false;
+
+    EXPECT_EQ(f.press(QStringLiteral("quyubetter")), QString());
+
+    EXPECT_TRUE(f.platform.requests().empty());
+    EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
+    EXPECT_TRUE(f.t.desktop.statuses.value(0).contains(QStringLiteral("mspaint.exe")));
+}
+
+} // namespace
+} // namespace qm::cloud::test
