@@ -48,33 +48,33 @@ QByteArray pngChunk(const char type[4], const QByteArray& data)
     return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
 }
 
-QByteArray pngBytes(const PngSpec& spec)
+QByteArray pngBytes(const PngLayout& layout)
 {
-    QByteArray header = bigEndian(quint32(spec.width)) + bigEndian(quint32(spec.height));
+    QByteArray header = bigEndian(quint32(layout.width)) + bigEndian(quint32(layout.height));
     header += char(8);
-    header += char(spec.colourType);
+    header += char(layout.colourType);
     header += QByteArray(3, '\0'); // deflate, adaptive filtering, no interlace
 
-    const int rowBytes = spec.width * bandsOf(spec.colourType);
+    const int rowBytes = layout.width * bandsOf(layout.colourType);
     QByteArray raw;
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < layout.height; ++y) {
         raw += char(0); // filter: none
-        raw += spec.pixels.mid(y * rowBytes, rowBytes);
+        raw += layout.pixels.mid(y * rowBytes, rowBytes);
     }
     // qCompress puts a four-byte length before the zlib stream.
     const QByteArray data = qCompress(raw).mid(4);
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += pngChunk("IHDR", header);
-    if (!spec.palette.isEmpty()) {
-        png += pngChunk("PLTE", spec.palette);
+    if (!layout.palette.isEmpty()) {
+        png += pngChunk("PLTE", layout.palette);
     }
-    if (!spec.trns.isEmpty() && !spec.trnsAfterData) {
-        png += pngChunk("tRNS", spec.trns);
+    if (!layout.trns.isEmpty() && !layout.trnsAfterData) {
+        png += pngChunk("tRNS", layout.trns);
     }
     png += pngChunk("IDAT", data);
-    if (!spec.trns.isEmpty() && spec.trnsAfterData) {
-        png += pngChunk("tRNS", spec.trns);
+    if (!layout.trns.isEmpty() && layout.trnsAfterData) {
+        png += pngChunk("tRNS", layout.trns);
     }
     png += pngChunk("IEND", {});
     return png;

@@ -7,12 +7,12 @@ namespace qm::cutout {
 namespace {
 
 using test::pngBytes;
-using test::PngSpec;
+using test::PngLayout;
 
 struct SniffRow
 {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     quint8 colourType;
     bool transparent;
 };
@@ -50,7 +50,7 @@ TEST(PngSniff, ReadsColourTypeAndTransparencyFromTheFile)
 {
     for (const SniffRow& row : kSniffRows) {
         SCOPED_TRACE(row.name);
-        const auto header = sniffPng(pngBytes(row.spec));
+        const auto header = sniffPng(pngBytes(row.layout));
         ASSERT_TRUE(header.has_value());
         EXPECT_EQ(header->colourType, row.colourType);
         EXPECT_EQ(header->width, 2u);

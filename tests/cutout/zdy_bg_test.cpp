@@ -14,7 +14,7 @@ namespace qm::cutout {
 namespace {
 
 using test::pngBytes;
-using test::PngSpec;
+using test::PngLayout;
 using test::TestWorkbench;
 
 const QString kIntroTitle = QStringLiteral("注意");
