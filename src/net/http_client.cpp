@@ -266,7 +266,9 @@ HttpReply HttpClient::send(const HttpRequest& request)
             query.isEmpty() ||
             (!detail.contains(QString::fromUtf8(query)) &&
              !detail.contains(url.query(QUrl::FullyDecoded)) && !detail.contains(QLatin1Char('?')));
-        if (detailIsSafe && !detail.isEmpty()) {
+        const bool timedOut =
+            error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
+        if (detailIsSafe && !detail.isEmpty() && !timedOut) {
             reason += QStringLiteral("（%1）").arg(detail);
         }
         throw NetworkError(QStringLiteral("%1：%2").arg(reason, where));

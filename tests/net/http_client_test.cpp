@@ -1,5 +1,6 @@
 #include "net/form_encoding.h"
 #include "net/http_client.h"
+#include "net/json_value.h"
 #include "net/multipart.h"
 #include "support/fake_platform.h"
 
@@ -287,6 +288,37 @@ TEST(HttpClient, StoresNoCookiesAndReportsProgress)
                                       std::pair<qint64, qint64>(upload.size(), upload.size()));
     ASSERT_NE(uploadDone, progress.end());
     EXPECT_EQ(progress.back().first, 200002);
+}
+
+TEST(FakePlatformTokens, IssueADistinctTokenPerRequestAndRefuseUnknownClients)
+{
+    FakePlatform platform;
+    platform.serveTokens();
+    platform.refuseClient("refusedKey");
+    HttpClient http;
+    const auto tokenFor = [&](const QByteArray& method, const QByteArray& query) {
+        const HttpReply reply =
+            http.send({method, platform.baseUrl() + "/oauth/2.0/token?" + query, {}, {}});
+        const std::optional<JsonValue> json = parseJson(reply.body);
+        const JsonValue* token = json ? json->member(u"access_token") : nullptr;
+        return std::make_pair(reply.status, token ? token->string() : QString());
+    };
+    const auto a1 = tokenFor("GET", "grant_type=client_credentials&client_id=keyA&client_secret=s");
+    const auto a2 =
+        tokenFor("POST", "grant_type=client_credentials&client_id=keyA&client_secret=s");
+    const auto b1 = tokenFor("GET", "grant_type=client_credentials&client_id=keyB&client_secret=s");
+    EXPECT_EQ(a1, std::make_pair(200, QStringLiteral("24.keyA.1")));
+    EXPECT_EQ(a2, std::make_pair(200, QStringLiteral("24.keyA.2")));
+    EXPECT_EQ(b1, std::make_pair(200, QStringLiteral("24.keyB.3")));
+    EXPECT_EQ(tokenFor("GET", "grant_type=client_credentials&client_id=refusedKey&client_secret=s"),
+              std::make_pair(401, QString()));
+    EXPECT_EQ(tokenFor("GET", "grant_type=password&client_id=keyA&client_secret=s").first, 401);
+
+    const auto issued = platform.issuedTokens();
+    ASSERT_EQ(issued.size(), 3u);
+    EXPECT_EQ(issued[2].clientId, "keyB");
+    EXPECT_EQ(issued[2].token, "24.keyB.3");
+    EXPECT_EQ(platform.requestsTo("/oauth/2.0/token").size(), 5u);
 }
 
 TEST(HttpReply, DecodesTextByTheDeclaredCharset)

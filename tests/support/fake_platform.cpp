@@ -477,6 +477,9 @@ FakePlatform::FakePlatform(Transport transport) : d(std::make_unique<Private>())
     if (!d->server->is_valid()) {
         throw std::runtime_error("fake platform: server could not be set up");
     }
+    // Headers and body go out as separate writes; without this, each reply waits on a
+    // delayed acknowledgement.
+    d->server->set_tcp_nodelay(true);
     d->server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         // The request object is the server's own mutable one; this step runs before the body
         // is read, which is the only moment the header can still change how it is read.
