@@ -80,8 +80,9 @@ void quchushouxiemany(Workbench& wb)
                 break;
             }
             try {
-                qushouxie_dan(wb, source + QLatin1Char('/') + name,
-                              output + QLatin1Char('/') + outputNameFor(name));
+                // filePath() also copes with a drive root such as "C:/".
+                qushouxie_dan(wb, QDir(source).filePath(name),
+                              QDir(output).filePath(outputNameFor(name)));
             } catch (const Failure& f) {
                 // One arg() call: a file name holding "%2" must not be filled in turn.
                 throw Failure(
