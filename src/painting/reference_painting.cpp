@@ -1,0 +1,86 @@
+#include "cloud/platform.h"
+#include "painting/guard.h"
+#include "painting/painting.h"
+#include "painting/task_protocol.h"
+#include "painting/web_address.h"
+#include "workbench/whole_number.h"
+
+#include <chrono>
+
+namespace qm::painting {
+
+namespace {
+
+const QString kOpening = QStringLiteral(
+    "填写图片标题内容需求-比如：美女，选个图，然后右边选择输入相似度数值1-8。耐心等16秒后调用浏览器"
+    "打开你要的主题图片。");
+const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
+
+} // namespace
+
+void mainAIgetImage2adv(Workbench& wb, const QString& title, const std::optional<QString>& token)
+{
+    // Everything that can fail locally fails before the picture travels.
+    const QString& t = requireToken(token);
+    const QByteArray image = platform::fileAsBase64(wb.picture.path());
+    const QString style = wb.painting.style.value_or(QString());
+    const std::optional<qint64> changeDegree = wholeNumber(style);
+    if (!changeDegree) {
+        throw Failure(QStringLiteral("风格框里的“%1”不是整数，参考图创作需要相似度数值 1-8")
+                          .arg(style.left(40)));
+    }
+    const net::JsonValue reply =
+        postTask(wb, QString::fromLatin1(kSubmitPathAdv), t,
+                 submitBodyAdv(title, image, *changeDegree), QStringLiteral("参考图创作提交"));
+    wb.painting.myaizpidadv = taskIdFrom(reply, QStringLiteral("task_id"));
+}
+
+void maingetaiadv(Workbench& wb, const std::optional<QString>& token)
+{
+    const QString& t = requireToken(token);
+    if (!wb.painting.myaizpidadv) {
+        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
+    }
+    const net::JsonValue reply =
+        postTask(wb, QString::fromLatin1(kFetchPathAdv), t, fetchBodyAdv(*wb.painting.myaizpidadv),
+                 QStringLiteral("参考图创作结果查询"));
+    wb.painting.myaizplinkadv = pictureAddressFromAdv(reply);
+}
+
+void AIgetImage2advv(Workbench& wb)
+{
+    wb.requireSettings({QStringLiteral("bdhost")});
+    wb.requireCredentials(CredentialSet::Painting);
+
+    // Only this run's task is fetched and opened.
+    wb.painting.myaizpidadv.reset();
+    wb.painting.myaizplinkadv.reset();
+
+    const QString title = wb.entries.text(Entry::Title);
+    wb.painting.style = wb.entries.text(Entry::Style);
+    wb.desktop.message(kTip, kOpening);
+
+    std::optional<QString> token;
+    guarded(wb, kRetry, [&] { token = platform::accessToken(wb, CredentialSet::Painting); });
+
+    // Unguarded: a failed submit ends the run here, with its reason on the status line.
+    mainAIgetImage2adv(wb, title, token);
+
+    // The first fetch is silent: the task is rarely done yet, and the second fetch decides.
+    try {
+        maingetaiadv(wb, token);
+    } catch (const Failure&) {
+    }
+
+    wb.desktop.pause(std::chrono::seconds(15));
+    maingetaiadv(wb, token);
+
+    const QString& address = *wb.painting.myaizplinkadv;
+    if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
+        wb.desktop.status(problem);
+        return;
+    }
+    openWebAddress(wb, address);
+}
+
+} // namespace qm::painting

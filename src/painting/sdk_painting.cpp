@@ -1,0 +1,51 @@
+#include "painting/guard.h"
+#include "painting/painting.h"
+#include "painting/text_to_image_sdk.h"
+#include "painting/web_address.h"
+
+#include <chrono>
+
+namespace qm::painting {
+
+namespace {
+
+const QString kWaiting = QStringLiteral("耐心等待-30秒后调用浏览器打开2张你要的主题图片。");
+const QString kRetry = QStringLiteral("失败，再来一次.");
+
+} // namespace
+
+void AIgetImage(Workbench& wb)
+{
+    wb.requireSettings({QStringLiteral("bdhost"), QStringLiteral("wxpage")});
+    wb.requireCredentials(CredentialSet::Sdk);
+
+    const QString title = wb.entries.text(Entry::Title);
+    const QString style = wb.entries.text(Entry::Style);
+
+    TextToImageSdk sdk(wb.http, wb.desktop, wb.settings.bdhost);
+    sdk.setAccessKey(wb.settings.API_KEYwx);
+    sdk.setSecretKey(wb.settings.SECRET_KEYwx);
+
+    guarded(wb, kRetry, [&] {
+        const QStringList addresses =
+            sdk.createTextToImageJob(title, style, QStringLiteral("1024*1024"), 2);
+        wb.desktop.pause(std::chrono::seconds(3));
+        wb.desktop.message(kTip, kWaiting);
+        if (addresses.size() < 2) {
+            throw Failure(
+                QStringLiteral("绘画任务只给出了 %1 个图片地址，需要 2 个").arg(addresses.size()));
+        }
+        // Both addresses are checked before anything opens, so a bad one opens nothing at all.
+        for (const QString& address : addresses.first(2)) {
+            if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
+                throw Failure(problem);
+            }
+        }
+        openWebAddress(wb, wb.settings.wxpage);
+        wb.desktop.pause(std::chrono::seconds(2));
+        openWebAddress(wb, addresses[0]);
+        openWebAddress(wb, addresses[1]);
+    });
+}
+
+} // namespace qm::painting

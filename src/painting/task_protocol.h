@@ -1,0 +1,47 @@
+#pragma once
+
+#include "net/http_client.h"
+#include "net/json_value.h"
+#include "workbench/workbench.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The platform's text-to-image task: a submit returns a task identifier, a later fetch with it
+// returns the picture's address. Two forms exist; the reference-picture one has its own paths and
+// member names. Requests here are values and readers; the handlers decide what a failure means.
+namespace qm::painting {
+
+inline constexpr char kSubmitPath[] = "/rpc/2.0/ernievilg/v1/txt2img";
+inline constexpr char kFetchPath[] = "/rpc/2.0/ernievilg/v1/getImg";
+inline constexpr char kSubmitPathAdv[] = "/rpc/2.0/ernievilg/v1/txt2imgv2";
+inline constexpr char kFetchPathAdv[] = "/rpc/2.0/ernievilg/v1/getImgv2";
+
+// First form: {"text", "style", "resolution", "num"}.
+net::JsonValue submitBody(const QString& text, const QString& style, const QString& resolution,
+                          int num);
+// Second form: {"prompt", "version", "width", "height", "image_num", "image", "change_degree"}.
+net::JsonValue submitBodyAdv(const QString& prompt, const QByteArray& imageBase64,
+                             qint64 changeDegree);
+// {"taskId": id} and {"task_id": id}; the identifier goes back in the JSON form it came in.
+net::JsonValue fetchBody(const net::JsonValue& taskId);
+net::JsonValue fetchBodyAdv(const net::JsonValue& taskId);
+
+// POST of a JSON body to bdhost + path + "?access_token=" + token, read as JSON whatever the
+// status. Failure when there is no reply or it is no JSON; step names the request in messages.
+net::JsonValue postTask(Workbench& wb, const QString& path, const QString& token,
+                        const net::JsonValue& body, const QString& step);
+
+// Readers of the replies: Failure naming what is missing (and the service's own error, if any).
+// A task identifier is a JSON number or string, kept as it came.
+net::JsonValue taskIdFrom(const net::JsonValue& reply, const QString& member);
+// data.img of the first form.
+QString pictureAddressFrom(const net::JsonValue& reply);
+// data.sub_task_result_list[0].final_image_list[0].img_url of the second form.
+QString pictureAddressFromAdv(const net::JsonValue& reply);
+
+// The run's token, or Failure: without one no address can be built.
+const QString& requireToken(const std::optional<QString>& token);
+
+} // namespace qm::painting

@@ -1,0 +1,125 @@
+#include "painting/text_to_image_sdk.h"
+
+#include "cloud/platform.h"
+#include "net/json_body.h"
+#include "painting/task_protocol.h"
+#include "workbench/failure.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+namespace qm::painting {
+
+namespace {
+
+net::JsonValue exchange(net::HttpClient& http, net::HttpRequest request, const QString& step)
+{
+    net::HttpReply reply;
+    try {
+        reply = http.send(request);
+    } catch (const net::NetworkError& e) {
+        throw Failure(QStringLiteral("%1没有收到回复（%2）").arg(step, e.reason()));
+    }
+    return platform::replyJson(reply, step);
+}
+
+const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
+{
+    const net::JsonValue* data = reply.member(u"data");
+    if (!data || !data->isObject()) {
+        const QString error = platform::serviceError(reply);
+        throw Failure(error.isEmpty()
+                          ? QStringLiteral("%1的回复里没有 data").arg(step)
+                          : QStringLiteral("%1的回复里没有 data（%2）").arg(step, error));
+    }
+    return *data;
+}
+
+// nullopt while the reply holds no "imgUrls" list at all.
+std::optional<QStringList> addressesIn(const net::JsonValue& data)
+{
+    const net::JsonValue* list = data.member(u"imgUrls");
+    if (!list || !list->isArray()) {
+        return std::nullopt;
+    }
+    QStringList addresses;
+    for (const net::JsonValue& item : list->items()) {
+        const net::JsonValue* image = item.isObject() ? item.member(u"image") : &item;
+        if (image && image->isString()) {
+            addresses << image->string();
+        }
+    }
+    return addresses;
+}
+
+} // namespace
+
+TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString host)
+    : http_(http), desktop_(desktop), host_(std::move(host))
+{
+}
+
+QString TextToImageSdk::token()
+{
+    // The keys travel unescaped in the query, as the platform expects them.
+    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]+$"));
+    if (!keyForm.match(accessKey_).hasMatch() || !keyForm.match(secretKey_).hasMatch()) {
+        throw Failure(QStringLiteral("绘画 SDK 的密钥没有设置，或含有字母和数字以外的字符"));
+    }
+    net::HttpRequest request;
+    request.method = "GET";
+    request.url = (host_ + QLatin1String(platform::kTokenPath) +
+                   QStringLiteral("?grant_type=client_credentials&client_id=") + accessKey_ +
+                   QStringLiteral("&client_secret=") + secretKey_)
+                      .toUtf8();
+    const QString step = QStringLiteral("绘画 SDK 的令牌请求");
+    const net::JsonValue reply = exchange(http_, request, step);
+    const net::JsonValue* token = reply.member(u"access_token");
+    if (!token || !token->isString() || token->string().isEmpty()) {
+        const QString error = platform::serviceError(reply);
+        throw Failure(error.isEmpty()
+                          ? QStringLiteral("%1的回复里没有 access_token").arg(step)
+                          : QStringLiteral("%1的回复里没有 access_token（%2）").arg(step, error));
+    }
+    return token->string();
+}
+
+QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QString& style,
+                                                 const QString& resolution, int num)
+{
+    const QString accessToken = token();
+    const auto post = [&](const char* path, const net::JsonValue& body, const QString& step) {
+        net::HttpRequest request;
+        request.method = "POST";
+        request.url =
+            (host_ + QLatin1String(path) + QStringLiteral("?access_token=") + accessToken).toUtf8();
+        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+        request.body = net::writeJsonBody(body);
+        return exchange(http_, request, step);
+    };
+
+    const QString submitStep = QStringLiteral("绘画 SDK 的任务提交");
+    const net::JsonValue submitted =
+        post(kSubmitPath, submitBody(text, style, resolution, num), submitStep);
+    dataOf(submitted, submitStep);
+    const net::JsonValue taskId = taskIdFrom(submitted, QStringLiteral("taskId"));
+
+    const QString fetchStep = QStringLiteral("绘画 SDK 的结果查询");
+    std::optional<QStringList> latest;
+    for (auto waited = std::chrono::seconds(0); waited < kTimeLimit; waited += kPollInterval) {
+        desktop_.pause(kPollInterval);
+        const net::JsonValue fetched = post(kFetchPath, fetchBody(taskId), fetchStep);
+        if (auto addresses = addressesIn(dataOf(fetched, fetchStep))) {
+            latest = std::move(addresses);
+            if (latest->size() >= num) {
+                break;
+            }
+        }
+    }
+    if (!latest) {
+        throw Failure(QStringLiteral("绘画任务在 %1 秒内没有给出 imgUrls").arg(kTimeLimit.count()));
+    }
+    return *latest;
+}
+
+} // namespace qm::painting

@@ -1,0 +1,72 @@
+#include "cloud/platform.h"
+#include "painting/guard.h"
+#include "painting/painting.h"
+#include "painting/task_protocol.h"
+#include "painting/web_address.h"
+
+#include <chrono>
+
+namespace qm::painting {
+
+namespace {
+
+const QString kOpening = QStringLiteral(
+    "填写图片标题内容需求-比如：苹果，然后右边选择风格，比如写实风格。耐心等16秒后调用浏览器打开你"
+    "要的主题图片。");
+const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
+
+} // namespace
+
+void mainAIgetImage2(Workbench& wb, const QString& title, const std::optional<QString>& token)
+{
+    const QString& t = requireToken(token);
+    const net::JsonValue body =
+        submitBody(title, wb.painting.style.value_or(QString()), QStringLiteral("1024*1024"), 1);
+    const net::JsonValue reply =
+        postTask(wb, QString::fromLatin1(kSubmitPath), t, body, QStringLiteral("绘画任务提交"));
+    wb.painting.myaizpid = taskIdFrom(reply, QStringLiteral("taskId"));
+}
+
+void maingetai(Workbench& wb, const std::optional<QString>& token)
+{
+    const QString& t = requireToken(token);
+    if (!wb.painting.myaizpid) {
+        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
+    }
+    const net::JsonValue reply =
+        postTask(wb, QString::fromLatin1(kFetchPath), t, fetchBody(*wb.painting.myaizpid),
+                 QStringLiteral("绘画结果查询"));
+    wb.painting.myaizplink = pictureAddressFrom(reply);
+}
+
+void AIgetImage2(Workbench& wb)
+{
+    wb.requireSettings({QStringLiteral("bdhost")});
+    wb.requireCredentials(CredentialSet::Painting);
+
+    // Only this run's task is fetched and opened: a failed submit must not bring back the
+    // picture of an earlier run.
+    wb.painting.myaizpid.reset();
+    wb.painting.myaizplink.reset();
+
+    const QString title = wb.entries.text(Entry::Title);
+    wb.painting.style = wb.entries.text(Entry::Style);
+    wb.desktop.message(kTip, kOpening);
+
+    std::optional<QString> token;
+    guarded(wb, kRetry, [&] { token = platform::accessToken(wb, CredentialSet::Painting); });
+    guarded(wb, kRetry, [&] { mainAIgetImage2(wb, title, token); });
+    guarded(wb, kRetry, [&] { maingetai(wb, token); });
+
+    wb.desktop.pause(std::chrono::seconds(16));
+    maingetai(wb, token);
+
+    const QString& address = *wb.painting.myaizplink;
+    if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
+        wb.desktop.status(problem);
+        return;
+    }
+    openWebAddress(wb, address);
+}
+
+} // namespace qm::painting

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "workbench/workbench.h"
+
+#include <QString>
+
+namespace qm::painting {
+
+// Why an address from a service reply must not go to the browser, or empty text when it is an
+// http or https address with a host. A reply must never make the workbench open a local file or
+// start a program, so every other scheme, a bare path and empty text are refused.
+QString webAddressProblem(const QString& address);
+
+// Opens an address the problem check accepted; Failure when the shell refuses it.
+void openWebAddress(Workbench& wb, const QString& address);
+
+} // namespace qm::painting

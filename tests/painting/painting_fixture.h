@@ -1,0 +1,105 @@
+#pragma once
+
+#include "painting/painting.h"
+#include "support/fake_platform.h"
+#include "support/test_workbench.h"
+#include "workbench/failure.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace qm::painting::test {
+
+using qm::test::FakePlatform;
+using qm::test::RecordedRequest;
+using qm::test::ScriptedReply;
+
+inline const QString kTip = QStringLiteral("提示");
+inline const QString kRetryNetwork = QStringLiteral("失败，再来一次.可能网络问题.");
+inline const QString kRetry = QStringLiteral("失败，再来一次.");
+inline const QByteArray kTokenPath = "/oauth/2.0/token";
+inline const QByteArray kSubmit = "/rpc/2.0/ernievilg/v1/txt2img";
+inline const QByteArray kFetch = "/rpc/2.0/ernievilg/v1/getImg";
+inline const QByteArray kSubmitAdv = "/rpc/2.0/ernievilg/v1/txt2imgv2";
+inline const QByteArray kFetchAdv = "/rpc/2.0/ernievilg/v1/getImgv2";
+
+// Base64 of these bytes is "+/+/AA==", the characters a careless writer would escape.
+inline const QByteArray kPicture("\xfb\xff\xbf\x00", 4);
+
+// The fake platform issuing tokens, a workbench pointed at it, and a chosen picture.
+struct Fixture
+{
+    Fixture() : t(QString::fromLatin1(platform.baseUrl()))
+    {
+        platform.serveTokens();
+        t.choose(t.writeFile(QStringLiteral("ref.png"), kPicture));
+    }
+
+    // Runs a handler as the dispatcher would: the reason it ended early, or empty text.
+    QString press(void (*handler)(Workbench&))
+    {
+        try {
+            handler(*t.wb);
+            return {};
+        } catch (const Failure& f) {
+            return f.reason();
+        }
+    }
+
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> list;
+        for (const RecordedRequest& r : platform.requests()) {
+            list << r.path;
+        }
+        return list;
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const auto& m : t.desktop.messages) {
+            texts << m.title + QStringLiteral(": ") + m.text;
+        }
+        return texts;
+    }
+
+    std::vector<long long> pauseMillis() const
+    {
+        std::vector<long long> ms;
+        for (auto p : t.desktop.pauses) {
+            ms.push_back(p.count());
+        }
+        return ms;
+    }
+
+    QByteArray painterToken() const
+    {
+        for (const auto& issued : platform.issuedTokens()) {
+            if (issued.clientId == t.settings.API_KEY.toLatin1()) {
+                return issued.token;
+            }
+        }
+        return {};
+    }
+
+    FakePlatform platform;
+    qm::test::TestWorkbench t;
+};
+
+inline QString tip(const QString& text)
+{
+    return kTip + QStringLiteral(": ") + text;
+}
+
+inline bool pureAscii(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) > 127) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace qm::painting::test
