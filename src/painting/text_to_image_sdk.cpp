@@ -101,7 +101,6 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
     const QString submitStep = QStringLiteral("绘画 SDK 的任务提交");
     const net::JsonValue submitted =
         post(kSubmitPath, submitBody(text, style, resolution, num), submitStep);
-    dataOf(submitted, submitStep);
     const net::JsonValue taskId = taskIdFrom(submitted, QStringLiteral("taskId"));
 
     const QString fetchStep = QStringLiteral("绘画 SDK 的结果查询");

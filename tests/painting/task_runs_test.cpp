@@ -115,6 +115,19 @@ TEST(PaintingRuns, WhatTheUserSees)
          {finalUrl},
          false},
 
+        {"text: error statuses whose bodies hold the members are used",
+         Form::First,
+         [&](Fixture& f) {
+             f.platform.script(kSubmit, ScriptedReply::json(kSubmitted1, 500));
+             f.platform.script(kFetch, ScriptedReply::json(early1, 503));
+             f.platform.script(kFetch, ScriptedReply::json(final1, 404));
+         },
+         {},
+         {16000},
+         {kTokenPath, kSubmit, kFetch, kFetch},
+         {finalUrl},
+         false},
+
         {"reference: token fails",
          Form::Second,
          refuseKeys(second(kSubmitted2, final2, final2)),
