@@ -5,6 +5,7 @@
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -60,8 +61,36 @@ MyCapture::MyCapture(Workbench& wb, ScreenGrabber& grabber, const QImage& frozen
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("框选截图"));
-    setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+MyCapture::~MyCapture()
+{
+    setCrossCursor(false);
+}
+
+void MyCapture::setCrossCursor(bool on)
+{
+    // The workbench shows a busy cursor for as long as a handler runs, and an application-wide
+    // cursor wins over a widget's own: the overlay stacks its cross on top while it is shown.
+    if (on && !crossCursor_) {
+        QApplication::setOverrideCursor(Qt::CrossCursor);
+    } else if (!on && crossCursor_) {
+        QApplication::restoreOverrideCursor();
+    }
+    crossCursor_ = on;
+}
+
+void MyCapture::showEvent(QShowEvent* event)
+{
+    setCrossCursor(true);
+    QWidget::showEvent(event);
+}
+
+void MyCapture::hideEvent(QHideEvent* event)
+{
+    setCrossCursor(false);
+    QWidget::hideEvent(event);
 }
 
 void MyCapture::open()

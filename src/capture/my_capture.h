@@ -29,6 +29,7 @@ class MyCapture : public QWidget
     Q_OBJECT
 public:
     MyCapture(Workbench& wb, ScreenGrabber& grabber, const QImage& frozen, CaptureOutcome& outcome);
+    ~MyCapture() override;
 
     // Covers the screen and takes the keyboard.
     void open();
@@ -47,6 +48,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Rectangle items by id, deleted by id: an id this overlay never drew deletes nothing.
@@ -54,6 +57,7 @@ private:
     void deleteItem(std::optional<quint64> id);
     void save(const QImage& picture);
     void fail(const QString& reason);
+    void setCrossCursor(bool on);
 
     Workbench& wb_;
     ScreenGrabber& grabber_;
@@ -63,6 +67,7 @@ private:
     bool sel_ = false;
     QMap<quint64, QRect> items_;
     quint64 nextId_;
+    bool crossCursor_ = false;
 };
 
 // The name a screenshot is saved under: ".jpg" is added unless the name already ends in it.

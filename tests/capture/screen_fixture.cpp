@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -114,7 +115,11 @@ void runCapture(Workbench& wb, ScreenGrabber& grabber, const std::function<void(
             ADD_FAILURE() << "no overlay on the screen";
             return;
         }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(overlay));
+        EXPECT_TRUE(overlay->hasFocus());
+        EXPECT_EQ(overlay->geometry(), QGuiApplication::primaryScreen()->geometry());
+        EXPECT_TRUE(overlay->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
         act(*overlay);
     });
     // Nothing else ends a capture that the test left open; the test must not hang.
@@ -128,6 +133,7 @@ void runCapture(Workbench& wb, ScreenGrabber& grabber, const std::function<void(
     });
     watchdog.start(10000);
     vabojietu(wb, grabber);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cross cursor outlived the overlay";
 }
 
 void drag(MyCapture& overlay, QPoint press, QPoint release)
