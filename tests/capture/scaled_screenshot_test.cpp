@@ -5,24 +5,50 @@
 #include <QImageReader>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace qm::capture::test {
 namespace {
 
-// Before the application exists: every logical pixel of this run is two device pixels.
+// The factor this process runs at; each factor needs a process of its own.
+#ifndef QM_CAPTURE_SCALE
+#define QM_CAPTURE_SCALE 2
+#define QM_CAPTURE_SUITE ScaledScreenshotAt2
+#endif
+#define QM_STRING(x) #x
+#define QM_TEXT(x) QM_STRING(x)
+constexpr qreal kScale = QM_CAPTURE_SCALE;
+
+// Before the application exists: every logical pixel of this run is kScale device pixels.
 const bool kOnXcb = [] {
-    qputenv("QT_SCALE_FACTOR", "2");
+    qputenv("QT_SCALE_FACTOR", QM_TEXT(QM_CAPTURE_SCALE));
     return chooseXcbWhenThereIsADisplay();
 }();
 
-TEST(ScaledScreenshot, SavesTheDevicePixelsUnderTheRectangleAtFullResolution)
+// A press at (100, 50) and a release at (40, 200): logical columns 41 to 99 and rows 51 to 199.
+struct Expected
+{
+    qreal scale;
+    QPoint origin;
+    QSize size;
+};
+constexpr Expected kRows[] = {
+    {2.0, {82, 102}, {118, 298}}, // device columns 82 to 199, rows 102 to 399
+    {1.5, {61, 76}, {89, 224}},   // 61.5 and 76.5 start inside device pixels 61 and 76
+};
+
+TEST(QM_CAPTURE_SUITE, SavesTheDevicePixelsUnderTheRectangleAtFullResolution)
 {
     if (!kOnXcb || !haveXServer()) {
         GTEST_SKIP() << "needs an X server (DISPLAY)";
     }
+    const auto row = std::find_if(std::begin(kRows), std::end(kRows),
+                                  [](const Expected& r) { return r.scale == kScale; });
+    ASSERT_NE(row, std::end(kRows)) << "no expectation for the factor " << kScale;
     QtScreenGrabber grabber;
-    ASSERT_EQ(grabber.devicePixelRatio(), 2.0);
+    ASSERT_EQ(grabber.devicePixelRatio(), kScale);
     PatternWindow pattern(grabber);
     pattern.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pattern));
@@ -31,11 +57,10 @@ TEST(ScaledScreenshot, SavesTheDevicePixelsUnderTheRectangleAtFullResolution)
     t.desktop.saveAnswers << t.path(QStringLiteral("scaled"));
     runCapture(*t.wb, grabber, [](MyCapture& o) { drag(o, QPoint(100, 50), QPoint(40, 200)); });
 
-    // Logical columns 41 to 99 and rows 51 to 199 are device columns 82 to 199, rows 102 to 399.
     const QImage saved = QImageReader(t.path(QStringLiteral("scaled.jpg"))).read();
-    ASSERT_EQ(saved.size(), QSize(118, 298));
-    const Alignment found = alignAgainstPattern(saved, QPoint(82, 102));
-    EXPECT_EQ(found.best, QPoint(82, 102)) << "mean difference " << found.bestError;
+    ASSERT_EQ(saved.size(), row->size);
+    const Alignment found = alignAgainstPattern(saved, row->origin);
+    EXPECT_EQ(found.best, row->origin) << "mean difference " << found.bestError;
     EXPECT_LT(found.expectedError, 8.0);
 }
 
