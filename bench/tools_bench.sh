@@ -48,6 +48,21 @@ measure() {
     echo "$best_s $best_kb"
 }
 
+# Debian's ImageMagick policy caps a side at 16K pixels and memory at 256 MiB, which the stitched
+# canvas exceeds; a policy of our own raises the caps for these runs only.
+mkdir -p "$work/magick"
+cat >"$work/magick/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="memory" value="4GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+XML
+export MAGICK_CONFIGURE_PATH=$work/magick
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # ImageMagick's default JPEG quality for PNG input is 92; 75 is what the workbench and Pillow

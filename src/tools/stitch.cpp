@@ -9,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -30,15 +31,44 @@ QImage::Format canvasFormatFor(QImage::Format first)
     return first == QImage::Format_Grayscale8 ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
 }
 
+// Zeroed memory straight from the system: the pages stay untouched until a picture lands on them,
+// which saves a pass over the whole canvas where the pictures cover it anyway.
+QImage blackCanvas(qint64 width, qint64 height, QImage::Format format)
+{
+    const qint64 bytesPerLine = (width * (format == QImage::Format_RGB888 ? 3 : 1) + 3) / 4 * 4;
+    void* pixels = std::calloc(size_t(bytesPerLine * height), 1);
+    if (!pixels) {
+        throw Failure(
+            QStringLiteral("内存不足，无法建立 %1 × %2 像素的长图").arg(width).arg(height));
+    }
+    return QImage(
+        static_cast<uchar*>(pixels), int(width), int(height), qsizetype(bytesPerLine), format,
+        [](void* p) { std::free(p); }, pixels);
+}
+
 void paste(QImage& canvas, const QImage& picture, int top)
 {
+    const int height = std::min(picture.height(), canvas.height() - top);
+    const int width = std::min(picture.width(), canvas.width());
+    // JPEG decodes to 32-bit pixels; copying them straight into the 24-bit canvas spares a
+    // converted copy of every picture.
+    if (canvas.format() == QImage::Format_RGB888 && picture.format() == QImage::Format_RGB32) {
+        for (int y = 0; y < height; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            uchar* to = canvas.scanLine(top + y);
+            for (int x = 0; x < width; ++x) {
+                *to++ = uchar(qRed(from[x]));
+                *to++ = uchar(qGreen(from[x]));
+                *to++ = uchar(qBlue(from[x]));
+            }
+        }
+        return;
+    }
     const QImage rows =
         picture.format() == canvas.format() ? picture : picture.convertToFormat(canvas.format());
-    const int height = std::min(rows.height(), canvas.height() - top);
-    const qsizetype bytes =
-        qsizetype(std::min(rows.width(), canvas.width())) * (canvas.depth() / 8);
+    const size_t bytes = size_t(width) * size_t(canvas.depth() / 8);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(canvas.scanLine(top + y), rows.constScanLine(y), size_t(bytes));
+        std::memcpy(canvas.scanLine(top + y), rows.constScanLine(y), bytes);
     }
 }
 
@@ -62,12 +92,7 @@ QString stitchFiles(const QString& folder, const QStringList& names,
                           .arg(height)
                           .arg(kJpegMaxSide));
     }
-    QImage canvas(int(width), int(height), canvasFormatFor(first.format));
-    if (canvas.isNull()) {
-        throw Failure(
-            QStringLiteral("内存不足，无法建立 %1 × %2 像素的长图").arg(width).arg(height));
-    }
-    canvas.fill(0);
+    QImage canvas = blackCanvas(width, height, canvasFormatFor(first.format));
 
     // Pictures decode on every core, but are pasted strictly in listing order, since a taller
     // picture may reach into the next one's place and must end up under it.
