@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QtMath>
 #include <algorithm>
 #include <chrono>
@@ -139,7 +140,15 @@ void MyCapture::onLeftButtonUp(QPoint at)
     deleteItem(wb_.capture.lastDraw);
     // The grab below reads the live screen, this overlay included.
     repaint();
+    // The pause keeps dispatching events: input is held back until this release is done, and an
+    // overlay closed from outside meanwhile is left alone.
+    const QPointer<MyCapture> alive(this);
+    releasing_ = true;
     wb_.desktop.pause(std::chrono::milliseconds(100));
+    if (!alive) {
+        return;
+    }
+    releasing_ = false;
 
     const QRect logical = selectionBetween(press_, at);
     if (logical.isEmpty()) {
@@ -211,6 +220,9 @@ void MyCapture::paintEvent(QPaintEvent*)
 
 void MyCapture::mousePressEvent(QMouseEvent* event)
 {
+    if (releasing_) {
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         onLeftButtonDown(pixelAt(event));
     } else if (event->button() == Qt::RightButton) {
@@ -220,6 +232,9 @@ void MyCapture::mousePressEvent(QMouseEvent* event)
 
 void MyCapture::mouseMoveEvent(QMouseEvent* event)
 {
+    if (releasing_) {
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         onLeftButtonMove(pixelAt(event));
     }
@@ -227,6 +242,9 @@ void MyCapture::mouseMoveEvent(QMouseEvent* event)
 
 void MyCapture::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (releasing_) {
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         onLeftButtonUp(pixelAt(event));
     }
@@ -234,6 +252,9 @@ void MyCapture::mouseReleaseEvent(QMouseEvent* event)
 
 void MyCapture::keyPressEvent(QKeyEvent* event)
 {
+    if (releasing_) {
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         close();
         return;

@@ -65,6 +65,7 @@ private:
     CaptureOutcome& outcome_;
     QPoint press_;
     bool sel_ = false;
+    bool releasing_ = false;
     QMap<quint64, QRect> items_;
     quint64 nextId_;
     bool crossCursor_ = false;

@@ -160,6 +160,20 @@ TEST_F(RegionScreenshot, SecondCaptureDrawsAndDeletesItsOwnRubberBand)
     EXPECT_EQ(t.desktop.restored, 2);
 }
 
+TEST_F(RegionScreenshot, InputDuringThePauseBeforeTheGrabIsHeldBack)
+{
+    t.desktop.saveAnswers << t.path(QStringLiteral("held"));
+    t.desktop.onPause = [](milliseconds duration) {
+        MyCapture* overlay = openOverlay();
+        if (duration == milliseconds(100) && overlay != nullptr) {
+            QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(300, 300));
+            QTest::keyClick(overlay, Qt::Key_Escape);
+        }
+    };
+    runCapture(*t.wb, grabber, [](MyCapture& o) { drag(o, QPoint(10, 10), QPoint(50, 50)); });
+    expectScreenPixels(t.path(QStringLiteral("held.jpg")), QPoint(11, 11), QSize(39, 39));
+}
+
 TEST_F(RegionScreenshot, FailedSaveLeavesTheOverlayOpenAndSaysWhy)
 {
     const QString unwritable = t.path(QStringLiteral("no-such-folder/shot"));

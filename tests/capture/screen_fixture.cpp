@@ -95,7 +95,6 @@ Alignment alignAgainstPattern(const QImage& saved, QPoint expectedOrigin)
     return result;
 }
 
-namespace {
 MyCapture* openOverlay()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -105,7 +104,6 @@ MyCapture* openOverlay()
     }
     return nullptr;
 }
-} // namespace
 
 void runCapture(Workbench& wb, ScreenGrabber& grabber, const std::function<void(MyCapture&)>& act)
 {

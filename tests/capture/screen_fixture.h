@@ -60,6 +60,9 @@ struct Alignment
 };
 Alignment alignAgainstPattern(const QImage& saved, QPoint expectedOrigin);
 
+// The capture overlay on the screen, if one is shown.
+MyCapture* openOverlay();
+
 // Runs vabojietu on the screen; `act` is called with the overlay once it is on the screen, from
 // inside the capture's wait. An overlay still open after a few seconds is closed and reported.
 void runCapture(Workbench& wb, ScreenGrabber& grabber, const std::function<void(MyCapture&)>& act);
