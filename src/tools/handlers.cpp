@@ -10,8 +10,6 @@ namespace qm::tools {
 void addHandlers(HandlerTable& table)
 {
     table.insert(QStringLiteral("xuduopng2jpg"), xuduopng2jpg);
-    // The per-file step has its own name; on the button it is the same batch.
-    table.insert(QStringLiteral("png2jpg"), xuduopng2jpg);
     table.insert(QStringLiteral("pinjiezx"), pinjiezx);
     table.insert(QStringLiteral("zhuan90du"), zhuan90du);
     table.insert(QStringLiteral("zhuan90duni"), zhuan90duni);

@@ -22,6 +22,21 @@ void limit(QImageReader& reader)
     reader.setAllocationLimit(kDecodeLimitMegabytes);
 }
 
+// Qt reports a refused allocation as a plain read error; the header says why.
+QString whyUnreadable(const QString& path, const QString& readerError)
+{
+    QImageReader header(path);
+    const QSize size = header.size();
+    if (size.isValid() &&
+        qint64(size.width()) * size.height() * 4 > qint64(kDecodeLimitMegabytes) * 1024 * 1024) {
+        return QStringLiteral("图片过大（%1 × %2 像素），超过 %3 MB 的解码上限")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(kDecodeLimitMegabytes);
+    }
+    return readerError;
+}
+
 } // namespace
 
 PictureHeader readHeader(const QString& path)
@@ -41,7 +56,8 @@ QImage readPicture(const QString& path)
     limit(reader);
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), reader.errorString()));
+        throw Failure(QStringLiteral("无法读取图片 %1：%2")
+                          .arg(shown(path), whyUnreadable(path, reader.errorString())));
     }
     return image;
 }

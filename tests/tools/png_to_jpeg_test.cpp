@@ -95,7 +95,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
     test::writePicture(t.path("a.png"), test::solidImage(8, 8, Qt::blue), "png");
     t.writeFile(QStringLiteral("b.png"), "this is no picture");
     // A header claiming 100000 x 100000 pixels must be refused, not allocated.
-    t.writeFile(QStringLiteral("c.png"), test::pngHeaderOnly(100000, 100000));
+    t.writeFile(QStringLiteral("c.png"), test::pngClaiming(100000, 100000));
     test::writePicture(t.path("d.png"), test::solidImage(8, 8, Qt::blue), "png");
 
     t.desktop.folderAnswers << t.dir.path();
@@ -110,6 +110,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
     EXPECT_TRUE(text.contains(QStringLiteral("已转换 2 个，共 4 个"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nb.png（"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nc.png（"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("100000 × 100000"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("a.png"))) << text.toStdString();
     EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("4 / 4"));
     // No temporary file of the atomic writes is left behind.

@@ -46,20 +46,27 @@ void appendBigEndian(QByteArray& bytes, quint32 value)
     }
 }
 
+void appendChunk(QByteArray& png, const QByteArray& typeAndData)
+{
+    appendBigEndian(png, quint32(typeAndData.size() - 4));
+    png += typeAndData;
+    appendBigEndian(png, crc32(typeAndData));
+}
+
 } // namespace
 
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
+QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray chunk("IHDR");
-    appendBigEndian(chunk, width);
-    appendBigEndian(chunk, height);
-    chunk.append(char(8)); // bit depth
-    chunk.append(char(6)); // RGBA
-    chunk.append(3, char(0));
+    QByteArray header("IHDR");
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.append(char(8)); // bit depth
+    header.append(char(6)); // RGBA
+    header.append(3, char(0));
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendBigEndian(png, 13);
-    png += chunk;
-    appendBigEndian(png, crc32(chunk));
+    appendChunk(png, header);
+    appendChunk(png, QByteArray("IDAT"));
+    appendChunk(png, QByteArray("IEND"));
     return png;
 }
 

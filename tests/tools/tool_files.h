@@ -13,8 +13,8 @@ namespace qm::test {
 void writePicture(const QString& path, const QImage& image, const char* format);
 QImage readBack(const QString& path);
 
-// A PNG whose header claims width x height pixels and holds no pixel data.
-QByteArray pngHeaderOnly(quint32 width, quint32 height);
+// A PNG whose header claims width x height pixels, with an empty data chunk.
+QByteArray pngClaiming(quint32 width, quint32 height);
 
 // Each channel within tolerance; prints the pixel and both colours otherwise.
 ::testing::AssertionResult colourNear(const QImage& image, int x, int y, QColor expected,
