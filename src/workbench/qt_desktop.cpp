@@ -22,14 +22,23 @@ QtDesktop::~QtDesktop()
     delete progress_;
 }
 
+QWidget* QtDesktop::dialogParent() const
+{
+    // A dialog parented to a minimised window may stay hidden with it (during a capture).
+    if (window_ && window_->isVisible() && !window_->isMinimized()) {
+        return window_;
+    }
+    return QApplication::activeWindow();
+}
+
 QString QtDesktop::openFile(const QString& title)
 {
-    return QFileDialog::getOpenFileName(window_, title);
+    return QFileDialog::getOpenFileName(dialogParent(), title);
 }
 
 QString QtDesktop::saveFile(const SaveDialog& d)
 {
-    QFileDialog dialog(window_, d.title);
+    QFileDialog dialog(dialogParent(), d.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!d.filter.isEmpty()) {
@@ -47,12 +56,12 @@ QString QtDesktop::saveFile(const SaveDialog& d)
 
 QString QtDesktop::chooseFolder(const QString& title)
 {
-    return QFileDialog::getExistingDirectory(window_, title);
+    return QFileDialog::getExistingDirectory(dialogParent(), title);
 }
 
 void QtDesktop::message(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
     box.exec();
 }
 

@@ -38,6 +38,8 @@ public:
     void restoreWorkbench() override;
 
 private:
+    QWidget* dialogParent() const;
+
     QPointer<QWidget> window_;
     StatusSink status_;
     BusySink busy_;
