@@ -27,7 +27,11 @@ QString jpegNameFor(const QString& pngName)
 
 void png2jpg(const QString& filename, const QString& outputFilename)
 {
-    writePicture(withoutAlpha(readPicture(filename)), outputFilename);
+    const QImage picture = readPicture(filename);
+    // The JPEG writer takes the colour bands of non-premultiplied pixels and leaves the alpha
+    // byte alone, which is the conversion wanted, without an 8 MB copy of every picture.
+    writePicture(picture.format() == QImage::Format_ARGB32 ? picture : withoutAlpha(picture),
+                 outputFilename);
 }
 
 namespace {
