@@ -93,6 +93,11 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     wb_ = std::make_unique<Workbench>(
         Workbench{*desktop, settings, http, *entries_, *console, {}, {}, {}});
     http.setProgressListener([this](qint64 done, qint64 total) {
+        // A finished transfer clears the bar, so a dialog that follows does not look networked.
+        if (total > 0 && done >= total) {
+            showBusy(QString(), 0, 0);
+            return;
+        }
         showBusy(QStringLiteral("正在联网…"), int(done / 1024), int(total > 0 ? total / 1024 : 0));
     });
 
