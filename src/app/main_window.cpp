@@ -125,21 +125,21 @@ void MainWindow::buildPanel()
     grid_ = new QGridLayout(panel_);
     grid_->setSpacing(0);
     grid_->setContentsMargins(0, 0, 0, 0);
-    for (const ControlSpec& spec : controlTable()) {
+    for (const ControlSpec& row : controlTable()) {
         QWidget* w = nullptr;
-        switch (spec.kind) {
+        switch (row.kind) {
         case ControlKind::Button: {
-            auto* b = new QPushButton(spec.text, panel_);
-            const QString handler = spec.handler;
-            labels_.insert(handler, spec.text);
+            auto* b = new QPushButton(row.text, panel_);
+            const QString handler = row.handler;
+            labels_.insert(handler, row.text);
             connect(b, &QPushButton::clicked, this, [this, handler] { run(handler); });
             w = b;
             break;
         }
         case ControlKind::Entry: {
             auto* e = new QLineEdit(panel_);
-            e->setProperty("textVariable", spec.textVariable);
-            entryFields_.insert(int(*spec.entry), e);
+            e->setProperty("textVariable", row.textVariable);
+            entryFields_.insert(int(*row.entry), e);
             w = e;
             break;
         }
@@ -150,13 +150,13 @@ void MainWindow::buildPanel()
             w = spin_;
             break;
         }
-        w->setObjectName(spec.objectName);
-        w->setProperty("widthChars", spec.widthChars);
-        w->setFixedWidth(pixelsForChars(w, spec.widthChars));
-        grid_->addWidget(w, spec.row, spec.column, Qt::AlignCenter);
-        if (spec.kind == ControlKind::Entry) {
+        w->setObjectName(row.objectName);
+        w->setProperty("widthChars", row.widthChars);
+        w->setFixedWidth(pixelsForChars(w, row.widthChars));
+        grid_->addWidget(w, row.row, row.column, Qt::AlignCenter);
+        if (row.kind == ControlKind::Entry) {
             // Inserted as real text, not a hint: a handler run before any edit reads it.
-            static_cast<QLineEdit*>(w)->insert(spec.text);
+            static_cast<QLineEdit*>(w)->insert(row.text);
             static_cast<QLineEdit*>(w)->setCursorPosition(0);
         }
     }
