@@ -26,29 +26,29 @@ mkdir -p "$work/png" "$work/jpg"
 echo "making $pngs PNG files and $jpgs JPEG files of 1920 x 1080 in $work ..."
 "$python" "$here/tools_make_pictures.py" "$work/png" "$pngs" "$work/jpg" "$jpgs"
 
-# Runs a command in a fresh copy of a picture folder; prints the best wall-clock seconds, the
-# largest peak resident KiB and the CPU seconds of the best run. The machine's other load shows
-# in the wall clock only, so the CPU seconds tell how much of a ratio is the second core.
-measure() {
-    local source=$1
-    shift
-    local best_s="" best_kb="" best_cpu=""
-    for _ in $(seq "$runs"); do
-        rm -rf "$work/run"
-        cp -r "$source" "$work/run"
-        sync
-        local log=$work/time.log
-        (cd "$work/run" && /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null)
-        read -r s kb user sys <"$log"
-        if [[ -z $best_s ]] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then
-            best_s=$s
-            best_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-        fi
-        if [[ -z $best_kb ]] || ((kb > best_kb)); then
-            best_kb=$kb
-        fi
-    done
-    echo "$best_s $best_kb $best_cpu"
+declare -A best_s best_kb best_cpu
+
+# Runs one case in a fresh copy of a picture folder and keeps, per case, the best wall-clock
+# seconds with the CPU seconds of that run, and the largest peak resident KiB. Other load on the
+# machine shows in the wall clock only; the CPU seconds tell how much of a ratio is the second
+# core.
+run_case() {
+    local key=$1 source=$2
+    shift 2
+    rm -rf "$work/run"
+    cp -r "$source" "$work/run"
+    sync
+    local log=$work/time.log
+    (cd "$work/run" && /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null)
+    local s kb user sys
+    read -r s kb user sys <"$log"
+    if [[ -z ${best_s[$key]:-} ]] || awk -v a="$s" -v b="${best_s[$key]}" 'BEGIN { exit !(a < b) }'; then
+        best_s[$key]=$s
+        best_cpu[$key]=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    fi
+    if [[ -z ${best_kb[$key]:-} ]] || ((kb > best_kb[$key])); then
+        best_kb[$key]=$kb
+    fi
 }
 
 # Debian's ImageMagick policy caps a side at 16K pixels and memory at 256 MiB, which the stitched
@@ -69,26 +69,39 @@ export MAGICK_CONFIGURE_PATH=$work/magick
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # ImageMagick's default JPEG quality for PNG input is 92; 75 is what the workbench and Pillow
-# use, so the three do the same work.
-read -r our_conv our_conv_kb our_conv_cpu < <(measure "$work/png" "$cli" convert .)
-read -r pil_conv pil_conv_kb pil_conv_cpu < <(measure "$work/png" "$python" "$here/tools_pillow.py" convert .)
-read -r im_conv im_conv_kb im_conv_cpu < <(measure "$work/png" sh -c 'mogrify -quality 75 -format jpg *.png')
-
-read -r our_st our_st_kb our_st_cpu < <(measure "$work/jpg" "$cli" stitch .)
-read -r pil_st pil_st_kb pil_st_cpu < <(measure "$work/jpg" "$python" "$here/tools_pillow.py" stitch .)
-read -r im_st im_st_kb im_st_cpu < <(measure "$work/jpg" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg')
+# use, so the three do the same work. The tools take turns in every round, so a burst of other
+# load hits them alike.
+for round in $(seq "$runs"); do
+    echo "round $round of $runs ..."
+    run_case our_conv "$work/png" "$cli" convert .
+    run_case pil_conv "$work/png" "$python" "$here/tools_pillow.py" convert .
+    run_case im_conv "$work/png" sh -c 'mogrify -quality 75 -format jpg *.png'
+    run_case our_st "$work/jpg" "$cli" stitch .
+    run_case pil_st "$work/jpg" "$python" "$here/tools_pillow.py" stitch .
+    run_case im_st "$work/jpg" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg'
+done
 
 canvas_kb=$((1920 * 1080 * jpgs * 3 / 1024))
 
-printf '\n%-34s %10s %10s %10s\n' "" "ours" "Pillow" "ImageMagick"
-printf '%-34s %10s %10s %10s\n' "PNG to JPEG, $pngs files (s)" "$our_conv" "$pil_conv" "$im_conv"
-printf '%-34s %10s %10s %10s\n' "  CPU (s)" "$our_conv_cpu" "$pil_conv_cpu" "$im_conv_cpu"
-printf '%-34s %10s %10s %10s\n' "  peak memory (MiB)" $((our_conv_kb / 1024)) $((pil_conv_kb / 1024)) $((im_conv_kb / 1024))
-printf '%-34s %10s %10s %10s\n' "stitch, $jpgs files (s)" "$our_st" "$pil_st" "$im_st"
-printf '%-34s %10s %10s %10s\n' "  CPU (s)" "$our_st_cpu" "$pil_st_cpu" "$im_st_cpu"
-printf '%-34s %10s %10s %10s\n' "  peak memory (MiB)" $((our_st_kb / 1024)) $((pil_st_kb / 1024)) $((im_st_kb / 1024))
+row() {
+    local label=$1 what=$2 key=$3 scale=${4:-1}
+    local ours=${what}[our_$key] pil=${what}[pil_$key] im=${what}[im_$key]
+    if ((scale > 1)); then
+        printf '%-30s %10s %10s %12s\n' "$label" $((${!ours} / scale)) $((${!pil} / scale)) $((${!im} / scale))
+    else
+        printf '%-30s %10s %10s %12s\n' "$label" "${!ours}" "${!pil}" "${!im}"
+    fi
+}
+
+printf '\n%-30s %10s %10s %12s\n' "" "ours" "Pillow" "ImageMagick"
+row "PNG to JPEG, $pngs files (s)" best_s conv
+row "  CPU (s)" best_cpu conv
+row "  peak memory (MiB)" best_kb conv 1024
+row "stitch, $jpgs files (s)" best_s st
+row "  CPU (s)" best_cpu st
+row "  peak memory (MiB)" best_kb st 1024
 echo
-echo "batch:  $(ratio "$pil_conv" "$our_conv") x as fast as Pillow, $(ratio "$im_conv" "$our_conv") x as fast as ImageMagick (target 1.5)"
-echo "stitch: $(ratio "$pil_st" "$our_st") x as fast as Pillow, $(ratio "$im_st" "$our_st") x as fast as ImageMagick (target 1.0)"
-echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (the ratios need idle cores)"
-echo "stitch peak memory: $((our_st_kb / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB (1920 x $((1080 * jpgs)) RGB): $(ratio "$our_st_kb" "$canvas_kb") x (target 1.3)"
+echo "batch:  $(ratio "${best_s[pil_conv]}" "${best_s[our_conv]}") x as fast as Pillow, $(ratio "${best_s[im_conv]}" "${best_s[our_conv]}") x as fast as ImageMagick (target 1.5)"
+echo "stitch: $(ratio "${best_s[pil_st]}" "${best_s[our_st]}") x as fast as Pillow, $(ratio "${best_s[im_st]}" "${best_s[our_st]}") x as fast as ImageMagick (target 1.0)"
+echo "stitch peak memory: $((best_kb[our_st] / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB (1920 x $((1080 * jpgs)) RGB): $(ratio "${best_kb[our_st]}" "$canvas_kb") x (target 1.3)"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (the wall-clock ratios need idle cores)"
