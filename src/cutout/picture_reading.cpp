@@ -2,6 +2,7 @@
 
 #include "cutout/png_sniff.h"
 #include "workbench/failure.h"
+#include "workbench/jpeg_end.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,6 +61,10 @@ QImage decodePicture(const QByteArray& fileBytes, const QString& what)
     const QImage image = reader.read();
     if (image.isNull()) {
         throw Failure(QStringLiteral("%1无法读取为图片：%2").arg(what, reader.errorString()));
+    }
+    if (isTruncatedJpeg(fileBytes)) {
+        throw Failure(QStringLiteral("%1无法读取为图片：文件不完整（JPEG 数据在结尾标记之前中断）")
+                          .arg(what));
     }
     return image;
 }

@@ -1,8 +1,10 @@
 #include "tools/picture_io.h"
 
 #include "workbench/failure.h"
+#include "workbench/jpeg_end.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -58,6 +60,13 @@ QImage readPicture(const QString& path)
     if (!reader.read(&image) || image.isNull()) {
         throw Failure(QStringLiteral("无法读取图片 %1：%2")
                           .arg(shown(path), whyUnreadable(path, reader.errorString())));
+    }
+    // The reader's device is its own; the file is looked at again, from its first two bytes.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(2) == QByteArrayView("\xFF\xD8") &&
+        isTruncatedJpeg(file.readAll())) {
+        throw Failure(QStringLiteral("无法读取图片 %1：文件不完整（JPEG 数据在结尾标记之前中断）")
+                          .arg(shown(path)));
     }
     return image;
 }

@@ -1,0 +1,52 @@
+#include "support/pictures.h"
+#include "workbench/jpeg_end.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+QByteArray progressiveJpeg()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(test::gradientImage(200, 120)));
+    return buffer.data();
+}
+
+TEST(JpegEnd, OnlyDataCutBeforeTheEndMarkerCountsAsTruncated)
+{
+    const QByteArray whole = test::encode(test::gradientImage(200, 120), "JPG", 90);
+    const QByteArray progressive = progressiveJpeg();
+    // A phone's trailer after the picture may hold any bytes, markers included.
+    const QByteArray trailer =
+        QByteArray("\xFF\xDA\x00\x08junk\xFF\xD8", 12) + QByteArray(4000, '\xFF');
+    struct Row
+    {
+        const char* what;
+        QByteArray bytes;
+        bool truncated;
+    };
+    const Row rows[] = {
+        {"whole", whole, false},
+        {"whole, progressive", progressive, false},
+        {"whole with a trailer", whole + trailer, false},
+        {"cut in the scan data", whole.left(whole.size() * 3 / 4), true},
+        {"cut in a progressive scan", progressive.left(progressive.size() / 2), true},
+        {"cut just before the end marker", whole.left(whole.size() - 2), true},
+        {"cut in the headers", whole.left(40), true},
+        {"start of image only", QByteArray("\xFF\xD8", 2), true},
+        {"a PNG", test::encode(test::gradientImage(4, 4), "PNG"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(isTruncatedJpeg(row.bytes), row.truncated) << row.what;
+    }
+}
+
+} // namespace
+} // namespace qm
