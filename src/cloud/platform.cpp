@@ -72,14 +72,24 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
     return std::move(*json);
 }
 
-QString accessToken(Workbench& wb, CredentialSet set)
+namespace {
+
+// Both forms of the token request carry the set's keys in the query and no body.
+net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& method)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(set);
     net::HttpRequest request;
-    request.method = "GET";
+    request.method = method;
     request.url = wb.settings.tokenAddress(set).toUtf8();
-    const net::JsonValue json = replyJson(send(wb, request), QStringLiteral("令牌请求"));
+    return replyJson(send(wb, request), QStringLiteral("令牌请求"));
+}
+
+} // namespace
+
+QString accessToken(Workbench& wb, CredentialSet set)
+{
+    const net::JsonValue json = tokenReply(wb, set, "GET");
     const QString token = tokenFrom(json);
     if (token.isEmpty()) {
         const QString error = serviceError(json);
@@ -92,12 +102,7 @@ QString accessToken(Workbench& wb, CredentialSet set)
 
 std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
 {
-    wb.requireSettings({QStringLiteral("bdhost")});
-    wb.requireCredentials(set);
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = wb.settings.tokenAddress(set).toUtf8();
-    const net::JsonValue json = replyJson(send(wb, request), QStringLiteral("令牌请求"));
+    const net::JsonValue json = tokenReply(wb, set, "POST");
     const net::JsonValue* token = json.member(u"access_token");
     if (!token || !token->isString()) {
         return std::nullopt;
