@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qm::platform {
 
@@ -14,10 +15,20 @@ QString shortened(const QString& text, int max = 120)
     return text.size() > max ? text.left(max) + QStringLiteral("…") : text;
 }
 
+// A service that quotes the request it refused quotes its token or keys with it; the quote is
+// shown to the user, so they are masked first.
+QString withoutCredentials(QString text)
+{
+    static const QRegularExpression credential(
+        QStringLiteral("(access_token|client_id|client_secret)=[^&\\s\"']*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return text.replace(credential, QStringLiteral("\\1=***"));
+}
+
 QString jsonScalarText(const net::JsonValue& v)
 {
     if (v.isString()) {
-        return v.string();
+        return withoutCredentials(v.string());
     }
     if (v.isNumber()) {
         return QString::fromLatin1(v.numberText());

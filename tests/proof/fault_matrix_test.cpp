@@ -6,6 +6,7 @@
 #include "cutout/handlers.h"
 #include "painting/handlers.h"
 #include "proof/folder_state.h"
+#include "proof/platform_replies.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -20,22 +21,6 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The platform's paths, as the services answer on them.
-const QByteArray kToken = "/oauth/2.0/token";
-const QByteArray kColourize = "/rest/2.0/image-process/v1/colourize";
-const QByteArray kDehaze = "/rest/2.0/image-process/v1/dehaze";
-const QByteArray kInpainting = "/rest/2.0/image-process/v1/inpainting";
-const QByteArray kAnimal = "/rest/2.0/image-classify/v1/animal";
-const QByteArray kSubmit = "/rpc/2.0/ernievilg/v1/txt2img";
-const QByteArray kFetch = "/rpc/2.0/ernievilg/v1/getImg";
-const QByteArray kSubmitAdv = "/rpc/2.0/ernievilg/v1/txt2imgv2";
-const QByteArray kFetchAdv = "/rpc/2.0/ernievilg/v1/getImgv2";
-const QByteArray kRemoveBg = "/v1.0/removebg";
-
-const QByteArray kResult("\x89PNG\r\n\x1a\n result \x00\xff", 19);
-const QString kPaintAddress = QStringLiteral("http://127.0.0.1/painted.png");
-const QString kPaintAddressAdv = QStringLiteral("http://127.0.0.1/painted-adv.png");
 
 const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
 const QString kSdkRetry = QStringLiteral("失败，再来一次.");
@@ -126,45 +111,6 @@ struct Family
     Ending down, noReply, errorPage, notJson, noMember, badMember;
     Result success = Result::File;
 };
-
-// The healthy platform: every path answers as the services do on a good day.
-ScriptedReply healthyReply(const QByteArray& path)
-{
-    if (path == kToken) {
-        return ScriptedReply::json(R"({"access_token": "24.proof.token", "expires_in": 2592000})");
-    }
-    if (path == kColourize || path == kDehaze || path == kInpainting) {
-        return ScriptedReply::json("{\"log_id\": 1, \"image\": \"" + kResult.toBase64() + "\"}");
-    }
-    if (path == kAnimal) {
-        return ScriptedReply::json(
-            R"({"log_id": 2, "result": [{"score": "0.9", "name": "猫"},{"score": "0.1", "name": "狗"}]})");
-    }
-    if (path == kSubmit) {
-        return ScriptedReply::json(R"({"log_id": 3, "data": {"taskId": 4242}})");
-    }
-    if (path == kFetch) {
-        return ScriptedReply::json("{\"data\": {\"img\": \"" + kPaintAddress.toUtf8() +
-                                   "\", \"imgUrls\": [\"http://127.0.0.1/1.png\", "
-                                   "{\"image\": \"http://127.0.0.1/2.png\"}]}}");
-    }
-    if (path == kSubmitAdv) {
-        return ScriptedReply::json(R"({"data": {"task_id": 77}})");
-    }
-    if (path == kFetchAdv) {
-        return ScriptedReply::json(
-            "{\"data\": {\"task_id\": 77, \"sub_task_result_list\": [{\"final_image_list\": "
-            "[{\"img_url\": \"" +
-            kPaintAddressAdv.toUtf8() + "\"}]}]}}");
-    }
-    if (path == kRemoveBg) {
-        ScriptedReply r;
-        r.contentType = "image/png";
-        r.body = kResult;
-        return r;
-    }
-    return ScriptedReply::json(R"({"error_code": 404, "error_msg": "no such path"})", 404);
-}
 
 ScriptedReply faultReply(const Family& family, Fault fault, const QByteArray& foreignOrigin)
 {
@@ -323,8 +269,7 @@ struct Cell
         t.settings.timeout_seconds = int(kLimit.count());
         t.http.setInactivityLimit(kLimit);
         const QByteArray foreign = foreignPlatform.baseUrl();
-        for (const QByteArray& path : {kToken, kColourize, kDehaze, kInpainting, kAnimal, kSubmit,
-                                       kFetch, kSubmitAdv, kFetchAdv, kRemoveBg}) {
+        for (const QByteArray& path : kPlatformPaths) {
             const ScriptedReply broken =
                 path == family.target ? faultReply(family, fault, foreign) : ScriptedReply{};
             const bool targeted = path == family.target;
