@@ -20,9 +20,19 @@ void appendUnitEscape(QByteArray& out, char16_t unit)
 void appendString(QByteArray& out, const QString& text)
 {
     out.append('"');
-    // QString holds UTF-16, so a character beyond U+FFFF is already its surrogate pair.
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
+    // QString holds UTF-16, so a character beyond U+FFFF is already its surrogate pair. A
+    // surrogate without its partner is no character: strict readers (ours too) refuse the body
+    // that carries it, so it goes as U+FFFD, as the UTF-8 conversion of the text would have it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i].unicode();
+        if (QChar::isSurrogate(unit)) {
+            const bool high = QChar::isHighSurrogate(unit);
+            const bool paired = high ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                     : i > 0 && text[i - 1].isHighSurrogate();
+            if (!paired) {
+                unit = 0xFFFD;
+            }
+        }
         switch (unit) {
         case u'"':
             out.append("\\\"");
