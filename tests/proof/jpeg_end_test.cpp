@@ -23,8 +23,9 @@ TEST(JpegEnd, OnlyDataCutBeforeTheEndMarkerCountsAsTruncated)
     const QByteArray whole = test::encode(test::gradientImage(200, 120), "JPG", 90);
     const QByteArray progressive = progressiveJpeg();
     // A phone's trailer after the picture may hold any bytes, markers included.
+    static const char kTrailerStart[] = "\xFF\xDA\x00\x08junk\xFF\xD8";
     const QByteArray trailer =
-        QByteArray("\xFF\xDA\x00\x08junk\xFF\xD8", 12) + QByteArray(4000, '\xFF');
+        QByteArray(kTrailerStart, sizeof kTrailerStart - 1) + QByteArray(4000, '\xFF');
     struct Row
     {
         const char* what;
