@@ -4,6 +4,7 @@
 #include "tools/tool_files.h"
 #include "workbench/failure.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -69,6 +70,146 @@ TEST(Stitch, FirstPictureFixesTheLayout)
     ASSERT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_EQ(t.desktop.messages[0].text, kIntro);
     EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("6 / 6"));
+}
+
+TEST(Stitch, ATallerPictureSpillsAcrossLaterBands)
+{
+    // The picture is written band by band; b reaches two bands below its own, where a narrower
+    // and a smaller picture cover only part of it. Once in colour, once on a grey canvas, which
+    // the grey first picture decides for every later one.
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        TestWorkbench t;
+        // A picture in another colour form is converted the toolkit's way.
+        const auto shade = [&](QColor c) {
+            return grey ? test::solidImage(1, 1, c)
+                              .convertToFormat(QImage::Format_Grayscale8)
+                              .pixelColor(0, 0)
+                        : c;
+        };
+        const QImage first = test::solidImage(64, 32, Qt::red);
+        test::writePicture(t.path("a.jpg"),
+                           grey ? first.convertToFormat(QImage::Format_Grayscale8) : first, "jpg");
+        writeAll(t, {
+                        {"b.jpg", 64, 96, Qt::white},  // bands 1 to 3
+                        {"c.jpg", 32, 32, Qt::blue},   // band 2, left half
+                        {"d.jpg", 16, 16, Qt::green},  // band 3, top-left corner
+                        {"e.jpg", 64, 32, Qt::yellow}, // band 4
+                    });
+        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; });
+
+        const QImage canvas = test::readBack(result);
+        ASSERT_EQ(canvas.size(), QSize(64, 5 * 32));
+        EXPECT_EQ(canvas.format() == QImage::Format_Grayscale8, grey);
+        const struct
+        {
+            int x, y;
+            QColor colour;
+        } samples[] = {
+            {4, 4, Qt::red},      {59, 27, Qt::red},    {4, 36, Qt::white},    {59, 59, Qt::white},
+            {4, 68, Qt::blue},    {27, 91, Qt::blue},   {36, 68, Qt::white},   {59, 91, Qt::white},
+            {4, 100, Qt::green},  {11, 107, Qt::green}, {20, 100, Qt::white},  {4, 116, Qt::white},
+            {59, 123, Qt::white}, {4, 132, Qt::yellow}, {59, 155, Qt::yellow},
+        };
+        for (const auto& s : samples) {
+            EXPECT_TRUE(test::colourNear(canvas, s.x, s.y, shade(s.colour)));
+        }
+    }
+}
+
+// Takes the given number of bytes, then fails like a full disk.
+class FillingDevice : public QIODevice
+{
+public:
+    explicit FillingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (size > room_) {
+            setErrorString(QStringLiteral("disk full"));
+            return -1;
+        }
+        room_ -= size;
+        taken_.append(data, size);
+        return size;
+    }
+
+private:
+    qint64 room_;
+    QByteArray taken_;
+};
+
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Stitch, AFailedWriteLeavesNothingHalfWritten)
+{
+    TestWorkbench t;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        test::writePicture(t.path(name), noise(512, 256), "jpg");
+    }
+    const QStringList names = jpgNamesIn(t.dir.path());
+    const auto goOn = [](int, int) { return true; };
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    stitchTo(whole, t.dir.path(), names, goOn);
+    const qint64 size = whole.data().size();
+    ASSERT_GT(size, 3 * 64 * 1024) << "too small to fail between bands";
+
+    // The device gives out while bands are encoded on the decoding threads, and at the very last
+    // bytes, which are written after them.
+    for (const qint64 room : {qint64(0), size / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        FillingDevice device(room);
+        try {
+            stitchTo(device, t.dir.path(), names, goOn);
+            ADD_FAILURE() << "a full device was not noticed";
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.reason().contains(QStringLiteral("disk full")))
+                << failure.reason().toStdString();
+        }
+    }
+
+    // A place the file cannot take: nothing new in the folder, and an earlier long picture, or
+    // the folder in its way, stays as it was. The bad picture comes after bands were written.
+    const auto files = [&] {
+        return QDir(t.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    test::writePicture(t.path("mylongpic.jpg"), test::solidImage(256, 128, Qt::cyan), "jpg");
+    t.writeFile(QStringLiteral("z.jpg"), "no picture");
+    const QByteArray earlier = bytesOf(t.path("mylongpic.jpg"));
+    const QStringList before = files();
+    EXPECT_THROW(stitchFolder(t.dir.path(), goOn), Failure);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(bytesOf(t.path("mylongpic.jpg")), earlier);
+
+    ASSERT_TRUE(QFile::remove(t.path("mylongpic.jpg")) && QFile::remove(t.path("z.jpg")));
+    ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("mylongpic.jpg")));
+    t.desktop.folderAnswers << t.dir.path();
+    const QStringList beforeFolder = files();
+    EXPECT_THROW(pinjiezx(*t.wb), Failure);
+    EXPECT_EQ(files(), beforeFolder);
+    EXPECT_TRUE(QFileInfo(t.path("mylongpic.jpg")).isDir());
+    EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }
 
 TEST(Stitch, AnEarlierLongPictureIsStitchedToo)
