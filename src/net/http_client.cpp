@@ -97,7 +97,7 @@ struct HttpClient::Private
         if (!manager) {
             manager = std::make_unique<QNetworkAccessManager>();
             manager->setCookieJar(new NoCookies(manager.get()));
-            manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+            manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
             manager->setStrictTransportSecurityEnabled(false);
         }
         return *manager;
@@ -133,6 +133,44 @@ void HttpClient::setProgressListener(ProgressListener listener)
 
 HttpReply HttpClient::send(const HttpRequest& request)
 {
+    // Redirects are followed here rather than by Qt: Qt 6.4, following one, now and then sends
+    // the first request again and returns that second reply as the answer. Only the same origin
+    // is followed, so no token, key or header travels to another host.
+    constexpr int kMaxRedirects = 5;
+    const QString where = redactedAddress(request.url);
+    HttpRequest current = request;
+    for (int hop = 0;; ++hop) {
+        HttpReply reply = sendOnce(current);
+        const int s = reply.status;
+        const QByteArray location = reply.header("Location");
+        if ((s != 301 && s != 302 && s != 303 && s != 307 && s != 308) || location.isEmpty()) {
+            return reply;
+        }
+        const QUrl from = QUrl::fromEncoded(current.url);
+        const QUrl to = from.resolved(QUrl::fromEncoded(location));
+        const auto port = [](const QUrl& u) {
+            return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+        };
+        if (to.scheme() != from.scheme() || to.host() != from.host() || port(to) != port(from)) {
+            throw NetworkError(QStringLiteral("拒绝跟随到其他主机的重定向：%1").arg(where));
+        }
+        if (hop >= kMaxRedirects) {
+            throw NetworkError(QStringLiteral("重定向次数过多：%1").arg(where));
+        }
+        // As browsers do: 307 and 308 repeat the request, the others fetch the new address.
+        if (s == 303 || ((s == 301 || s == 302) && current.method != "GET")) {
+            current.method = "GET";
+            current.body.clear();
+            std::erase_if(current.headers, [](const Header& h) {
+                return h.first.compare("content-type", Qt::CaseInsensitive) == 0;
+            });
+        }
+        current.url = to.toEncoded();
+    }
+}
+
+HttpReply HttpClient::sendOnce(const HttpRequest& request)
+{
     const QString where = redactedAddress(request.url);
     const QUrl url = QUrl::fromEncoded(request.url, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
@@ -145,7 +183,7 @@ HttpReply HttpClient::send(const HttpRequest& request)
         wire.setRawHeader(header.first, header.second);
     }
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                      QNetworkRequest::SameOriginRedirectPolicy);
+                      QNetworkRequest::ManualRedirectPolicy);
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -69,6 +69,9 @@ public:
     void setProgressListener(ProgressListener listener);
 
 private:
+    // One exchange; a redirect comes back as a reply.
+    HttpReply sendOnce(const HttpRequest& request);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -345,6 +345,7 @@ void checkBoxes(const ScriptedDesktop& desktop, int opening, const QStringList& 
 TEST(FaultMatrix, EveryFamilyEndsWhereItShouldUnderEveryFault)
 {
     int cells = 0;
+    qint64 slowest = 0;
     QElapsedTimer total;
     total.start();
     for (const Family& family : families()) {
@@ -366,6 +367,7 @@ TEST(FaultMatrix, EveryFamilyEndsWhereItShouldUnderEveryFault)
             QElapsedTimer clock;
             clock.start();
             const std::optional<QString> failed = cell.press();
+            slowest = std::max(slowest, clock.elapsed());
             EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(kCellBudget).count());
 
             // Where it ended: a reason for the status line, from the dispatcher or the handler.
@@ -424,7 +426,8 @@ TEST(FaultMatrix, EveryFamilyEndsWhereItShouldUnderEveryFault)
         }
     }
     // The figure the closing note quotes.
-    std::printf("fault matrix: %d cells in %lld ms\n", cells, total.elapsed());
+    std::printf("fault matrix: %d cells in %lld ms, slowest cell %lld ms\n", cells, total.elapsed(),
+                slowest);
 }
 
 } // namespace
