@@ -117,7 +117,11 @@ int main(int argc, char** argv)
 
     FakePlatform platform;
     const QByteArray b64 = test::encode(test::gradientImage(64, 48), "PNG").toBase64();
-    platform.serveTokens();
+    // A fixed token: the fake's own token service keeps every token it issued, which would
+    // count against the workbench here.
+    platform.handle("/oauth/2.0/token", [](const test::RecordedRequest&) {
+        return ScriptedReply::json(R"({"access_token": "24.soak.token", "expires_in": 2592000})");
+    });
     platform.setDefaultReply(
         ScriptedReply::json("{\"image\": \"" + b64 + "\", \"image_processed\": \"" + b64 + "\"}"));
     platform.handle("/rest/2.0/image-classify/v1/animal", [](const test::RecordedRequest&) {
