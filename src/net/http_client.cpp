@@ -209,11 +209,11 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         });
     if (request.method == "GET" && request.body.isEmpty()) {
         reply = network.get(wire);
-    } else if (request.method == "POST" && (typed || request.body.isEmpty())) {
+    } else if (request.method == "POST" && typed) {
         reply = network.post(wire, request.body);
     } else {
-        // Also a POST whose caller set no type: Qt would invent one for a plain post().
-
+        // Also a POST whose caller set no type, empty or not: a plain post() would invent one
+        // and warn about it.
         reply = network.sendCustomRequest(wire, request.method, request.body);
     }
     // Released on every path out of here, thrown or not.

@@ -1,12 +1,17 @@
 #include "support/pictures.h"
 #include "support/test_workbench.h"
+#include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
 #include "tools/tool_files.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace qm::tools {
 namespace {
@@ -125,19 +130,52 @@ TEST(PngToJpeg, CancelledFolderDialogConvertsNothing)
     EXPECT_TRUE(t.desktop.progressLabels.isEmpty());
 }
 
-TEST(PngToJpeg, StoppingTheProgressLeavesTheRestUnconverted)
+TEST(PngToJpeg, StoppingTheProgressKeepsWhatWasConverted)
 {
     TestWorkbench t;
     for (int i = 0; i < 6; ++i) {
         test::writePicture(t.path(QStringLiteral("%1.png").arg(i)), test::solidImage(8, 8, Qt::red),
                            "png");
     }
+    // How many finish before the stop is seen depends on the cores; what was converted is
+    // reported and on disk, and nothing else is.
     const ConversionReport report =
         convertPngFolder(t.dir.path(), [](int done, int) { return done < 1; });
     EXPECT_TRUE(report.stopped);
-    EXPECT_LT(report.converted, 6);
     EXPECT_GE(report.converted, 1);
     EXPECT_EQ(QDir(t.dir.path()).entryList({QStringLiteral("*.jpg")}).size(), report.converted);
+}
+
+TEST(Parallel, AStopHandsOutNoFurtherItems)
+{
+    // The first round of items finishes at once; later items wait until the second progress
+    // report, which comes after the stop of the first was recorded. So the number of items
+    // handed out is fixed by the rule, not by timing.
+    constexpr int kCount = 50;
+    const int firstRound = std::max(QThread::idealThreadCount(), 2);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> started{0};
+    int reports = 0;
+    runInParallel(
+        kCount,
+        [&](int index) {
+            ++started;
+            if (index >= firstRound) {
+                std::unique_lock lock(mutex);
+                released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+            }
+        },
+        [&](int) {
+            if (++reports == 2) {
+                std::lock_guard lock(mutex);
+                release = true;
+                released.notify_all();
+            }
+            return false;
+        });
+    EXPECT_LE(started.load(), firstRound + QThread::idealThreadCount());
 }
 
 } // namespace
