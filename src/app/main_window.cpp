@@ -66,7 +66,8 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     status_->setObjectName(QStringLiteral("statusLine"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     busyBar_ = new QProgressBar(this);
-    busyBar_->setMaximumWidth(220);
+    busyBar_->setMinimumWidth(260);
+    busyBar_->setMaximumWidth(320);
     busyBar_->setTextVisible(true);
     busyBar_->hide();
     statusBar()->addWidget(status_, 1);
