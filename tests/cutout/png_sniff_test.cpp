@@ -1,5 +1,5 @@
 #include "cutout/png_sniff.h"
-#include "png_fixture.h"
+#include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
 

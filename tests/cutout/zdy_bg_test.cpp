@@ -1,6 +1,6 @@
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
-#include "png_fixture.h"
+#include "support/png_bytes.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"

@@ -3,7 +3,7 @@
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
-#include "tools/tool_files.h"
+#include "support/picture_files.h"
 
 #include <QDir>
 #include <QFileInfo>

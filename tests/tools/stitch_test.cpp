@@ -1,7 +1,7 @@
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/stitch.h"
-#include "tools/tool_files.h"
+#include "support/picture_files.h"
 #include "workbench/failure.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "png_fixture.h"
+#include "support/png_bytes.h"
 
 #include <QtEndian>
 

@@ -1,9 +1,11 @@
-#include "tools/tool_files.h"
+#include "support/picture_files.h"
 
 #include "support/pictures.h"
+#include "support/png_bytes.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <cstdlib>
 
 namespace qm::test {
@@ -25,49 +27,15 @@ QImage readBack(const QString& path)
     return image;
 }
 
-namespace {
-
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-void appendBigEndian(QByteArray& bytes, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.append(char((value >> shift) & 0xff));
-    }
-}
-
-void appendChunk(QByteArray& png, const QByteArray& typeAndData)
-{
-    appendBigEndian(png, quint32(typeAndData.size() - 4));
-    png += typeAndData;
-    appendBigEndian(png, crc32(typeAndData));
-}
-
-} // namespace
-
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray header("IHDR");
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
-    header.append(char(8)); // bit depth
-    header.append(char(6)); // RGBA
-    header.append(3, char(0));
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, header);
-    appendChunk(png, QByteArray("IDAT"));
-    appendChunk(png, QByteArray("IEND"));
-    return png;
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = char(8); // bit depth
+    header[9] = char(6); // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", {}) +
+           pngChunk("IEND", {});
 }
 
 ::testing::AssertionResult colourNear(const QImage& image, int x, int y, QColor expected,
