@@ -1,9 +1,8 @@
 #include "cloud/platform.h"
 
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace qm::platform {
@@ -128,14 +127,7 @@ QByteArray serviceAddress(const Workbench& wb, const QString& path, const QStrin
 
 QByteArray fileAsBase64(const QString& path)
 {
-    if (QFileInfo(path).isDir()) {
-        throw Failure(QStringLiteral("无法读取 %1：这是一个文件夹").arg(path));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
-    }
-    return file.readAll().toBase64();
+    return readWholeFile(path).toBase64();
 }
 
 QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member)
@@ -178,14 +170,7 @@ QByteArray postPicture(Workbench& wb, const QString& path, const QString& token,
                        const QString& picturePath, const std::vector<net::FormField>& extraFields,
                        const QString& resultMember)
 {
-    QFile file(picturePath);
-    if (QFileInfo(picturePath).isDir() || !file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2")
-                          .arg(picturePath, QFileInfo(picturePath).isDir()
-                                                ? QStringLiteral("这是一个文件夹")
-                                                : file.errorString()));
-    }
-    return postPictureBytes(wb, path, token, file.readAll(), extraFields, resultMember);
+    return postPictureBytes(wb, path, token, readWholeFile(picturePath), extraFields, resultMember);
 }
 
 } // namespace qm::platform

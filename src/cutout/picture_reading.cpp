@@ -2,10 +2,10 @@
 
 #include "cutout/png_sniff.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 #include "workbench/jpeg_end.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 namespace qm::cutout {
@@ -71,11 +71,11 @@ QImage decodePicture(const QByteArray& fileBytes, const QString& what)
 
 QByteArray readPictureFile(const QString& path, const QString& what)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法打开%1：%2").arg(what, path));
+    try {
+        return readWholeFile(path);
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("%1：%2").arg(what, failure.reason()));
     }
-    return file.readAll();
 }
 
 } // namespace qm::cutout

@@ -3,7 +3,6 @@
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -40,12 +39,7 @@ void sgkoutu(Workbench& wb)
     QString path = wb.picture.path();
     path.remove(QLatin1Char('\n'));
 
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法打开当前图片：%1").arg(path));
-    }
-    const QByteArray picture = file.readAll();
-    file.close();
+    const QByteArray picture = readWholeFile(path);
 
     const net::MultipartBody form = net::encodeMultipart({
         {"size", "auto", {}, {}},

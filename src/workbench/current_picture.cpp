@@ -1,9 +1,7 @@
 #include "workbench/current_picture.h"
 
 #include "workbench/failure.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "workbench/file_io.h"
 
 namespace qm {
 
@@ -41,19 +39,7 @@ const QString& CurrentPicture::stem() const
 
 QByteArray CurrentPicture::readAll() const
 {
-    const QString& p = path();
-    if (QFileInfo(p).isDir()) {
-        throw Failure(QStringLiteral("无法读取图片 %1：这是一个文件夹").arg(p));
-    }
-    QFile file(p);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(p, file.errorString()));
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(p, file.errorString()));
-    }
-    return bytes;
+    return readWholeFile(path());
 }
 
 QString CurrentPicture::suggestedName(const QString& format) const

@@ -3,24 +3,8 @@
 #include "workbench/failure.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace qm {
-
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(QStringLiteral("无法写入 %1：%2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Failure(
-            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
-    }
-}
 
 void openResult(Workbench& wb, const QString& path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workbench/file_io.h"
 #include "workbench/workbench.h"
 
 #include <QByteArray>
@@ -7,10 +8,6 @@
 #include <chrono>
 
 namespace qm {
-
-// Writes bytes whole through QSaveFile: a failed write leaves the old file (or none). Failure
-// names the path and the reason.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // The save dialog with the suggested name (format filled with the current stem), the bytes
 // written unchanged, a pause, the file opened with its default application. A cancelled dialog
