@@ -1,10 +1,11 @@
 #include "tools/picture_io.h"
 
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 #include "workbench/jpeg_end.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -54,17 +55,22 @@ PictureHeader readHeader(const QString& path)
 
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
+    // Read once: the bytes serve both the decoder and the check for a JPEG cut short.
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("无法读取图片 %1").arg(failure.reason()));
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     limit(reader);
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         throw Failure(QStringLiteral("无法读取图片 %1：%2")
                           .arg(shown(path), whyUnreadable(path, reader.errorString())));
     }
-    // The reader's device is its own; the file is looked at again, from its first two bytes.
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.peek(2) == QByteArrayView("\xFF\xD8") &&
-        isTruncatedJpeg(file.readAll())) {
+    if (bytes.startsWith("\xFF\xD8") && isTruncatedJpeg(bytes)) {
         throw Failure(QStringLiteral("无法读取图片 %1：文件不完整（JPEG 数据在结尾标记之前中断）")
                           .arg(shown(path)));
     }
