@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "net/http_client.h"
+#include "workbench/configuration.h"
+#include "workbench/keychain_store.h"
 #include "workbench/settings.h"
 
 #include <QApplication>
@@ -11,11 +13,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("1.6"));
 
-    const qm::Settings settings = qm::Settings::load(qm::Settings::defaultPath());
+    qm::KeychainStore store;
+    qm::Configuration configuration(qm::Settings::defaultPath(), &store);
+    qm::Settings settings = configuration.load();
     qm::app::applyRadianceTheme(app);
     qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
 
     qm::app::MainWindow window(settings, http);
+    window.enableSettings(settings, configuration);
     window.show();
     return app.exec();
 }

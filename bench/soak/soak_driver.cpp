@@ -56,6 +56,11 @@ public:
         return f;
     }
     void message(const QString&, const QString&) override { ++messages; }
+    bool offerSettings(const QString&, const QString&, const QString&) override
+    {
+        ++messages;
+        return false;
+    }
     bool openPath(const QString&) override { return true; }
     bool openUrl(const QUrl&) override { return true; }
     bool startProgram(const QString&) override { return true; }

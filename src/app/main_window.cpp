@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "capture/handlers.h"
 #include "cloud/handlers.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace qm::app {
@@ -52,6 +54,7 @@ constexpr QSize kPreviewSize(1280, 600);
 
 MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop,
                        Console* console)
+    : http_(http)
 {
     setObjectName(QStringLiteral("txmh"));
     setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
@@ -119,6 +122,31 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+}
+
+void MainWindow::enableSettings(Settings& settings, Configuration& configuration)
+{
+    editableSettings_ = &settings;
+    configuration_ = &configuration;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { openSettings(); });
+    if (auto* desktop = dynamic_cast<QtDesktop*>(ownDesktop_.get())) {
+        desktop->setSettingsEditor([this](const QString& name) { return openSettings(name); });
+    }
+}
+
+bool MainWindow::openSettings(const QString& name)
+{
+    if (!editableSettings_ || !configuration_) {
+        return false;
+    }
+    SettingsDialog dialog(*editableSettings_, *configuration_, http_, this);
+    dialog.focusSetting(name.isEmpty() ? QStringLiteral("bdhost") : name);
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    if (saved && !busy_) {
+        setStatus(QStringLiteral("设置已保存"));
+    }
+    return saved;
 }
 
 void MainWindow::buildPanel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/control_table.h"
+#include "workbench/configuration.h"
 #include "workbench/workbench.h"
 
 #include <QHash>
@@ -40,6 +41,12 @@ public:
     StyleSpinBox* styleSpin() const { return spin_; }
     QLineEdit* entryField(Entry entry) const;
 
+    // The settings dialog, from Ctrl+, and from the "去设置" button of a message about a missing
+    // setting. settings must be the object the window was built with.
+    void enableSettings(Settings& settings, Configuration& configuration);
+    // Opens the dialog at a setting (empty: at the top); true when the user saved.
+    bool openSettings(const QString& name = {});
+
     // The two size modes.
     void jietumode();
     void meitumode();
@@ -68,6 +75,9 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     StyleSpinBox* spin_ = nullptr;
+    Settings* editableSettings_ = nullptr;
+    Configuration* configuration_ = nullptr;
+    net::HttpClient& http_;
     bool busy_ = false;
     bool statusTouched_ = false;
 };

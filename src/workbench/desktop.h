@@ -26,6 +26,9 @@ public:
     virtual QString saveFile(const SaveDialog& dialog) = 0;
     virtual QString chooseFolder(const QString& title = {}) = 0;
     virtual void message(const QString& title, const QString& text) = 0;
+    // A message about a missing or bad setting, with a button "去设置" that opens the settings
+    // dialog at that setting. True when the user went there and saved.
+    virtual bool offerSettings(const QString& title, const QString& text, const QString& name) = 0;
 
     // The shell: open a file or folder with its default application, an address in the browser,
     // start a program without waiting. False when the shell refused.

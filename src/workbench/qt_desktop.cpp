@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -63,6 +64,20 @@ void QtDesktop::message(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
     box.exec();
+}
+
+bool QtDesktop::offerSettings(const QString& title, const QString& text, const QString& name)
+{
+    if (!settingsEditor_) {
+        message(title, text);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
+    QPushButton* go = box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(go);
+    box.exec();
+    return box.clickedButton() == go && settingsEditor_(name);
 }
 
 bool QtDesktop::openPath(const QString& path)

@@ -18,6 +18,8 @@ public:
     using StatusSink = std::function<void(const QString& line)>;
     // Shown during a pause and a transfer: what is awaited, done and total (total 0: unknown).
     using BusySink = std::function<void(const QString& what, int done, int total)>;
+    // Opens the settings dialog at a setting; true when the user saved.
+    using SettingsEditor = std::function<bool(const QString& name)>;
 
     QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy);
     ~QtDesktop() override;
@@ -26,6 +28,7 @@ public:
     QString saveFile(const SaveDialog& dialog) override;
     QString chooseFolder(const QString& title) override;
     void message(const QString& title, const QString& text) override;
+    bool offerSettings(const QString& title, const QString& text, const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
@@ -37,12 +40,16 @@ public:
     void minimizeWorkbench() override;
     void restoreWorkbench() override;
 
+    // Without one, offerSettings() is a plain message.
+    void setSettingsEditor(SettingsEditor editor) { settingsEditor_ = std::move(editor); }
+
 private:
     QWidget* dialogParent() const;
 
     QPointer<QWidget> window_;
     StatusSink status_;
     BusySink busy_;
+    SettingsEditor settingsEditor_;
     QProgressDialog* progress_ = nullptr;
     int progressTotal_ = 0;
 };

@@ -13,12 +13,6 @@ namespace qm {
 
 namespace {
 
-const char* const kTemplateHeader =
-    "; Quillmere settings, read once at start.\n"
-    "; Addresses are https:// (http:// only for a server on this machine).\n"
-    "; Each API key and secret key comes from the application you created on the AI platform.\n"
-    "; This file holds secrets: keep it readable by you only.\n";
-
 QString& field(Settings& s, const QString& name)
 {
     static QString none;
@@ -71,23 +65,6 @@ const char* suffixOf(CredentialSet set)
     return "";
 }
 
-void writeTemplate(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    // Created with owner-only permissions from the first byte: the keys go in here.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return;
-    }
-    QByteArray text = kTemplateHeader;
-    text += "[General]\n";
-    for (const QString& name : settingNames()) {
-        text += name.toLatin1() + "=\n";
-    }
-    file.write(text);
-}
-
 bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
@@ -134,6 +111,11 @@ QStringList settingNames()
             QStringLiteral("timeout_seconds")};
 }
 
+bool isSecretSetting(const QString& name)
+{
+    return name.startsWith(u"API_KEY") || name.startsWith(u"SECRET_KEY");
+}
+
 QString Settings::defaultPath()
 {
     const QString overridden = qEnvironmentVariable("QUILLMERE_CONFIG");
@@ -144,28 +126,20 @@ QString Settings::defaultPath()
         .filePath(QStringLiteral("quillmere/quillmere.ini"));
 }
 
-Settings Settings::load(const QString& path)
+void Settings::set(const QString& name, const QString& value)
 {
-    Settings s;
-    s.filePath = QFileInfo(path).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        writeTemplate(path);
+    if (name == u"timeout_seconds") {
+        bool ok = false;
+        const int seconds = value.trimmed().toInt(&ok);
+        timeout_seconds = ok && seconds > 0 ? seconds : 60;
+        return;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    for (const QString& name : settingNames()) {
-        if (name == u"timeout_seconds") {
-            continue;
-        }
-        field(s, name) = ini.value(name).toString().trimmed();
-    }
-    bool ok = false;
-    const int timeout =
-        ini.value(QStringLiteral("timeout_seconds")).toString().trimmed().toInt(&ok);
-    if (ok && timeout > 0) {
-        s.timeout_seconds = timeout;
-    }
-    s.authhost = s.tokenAddress(CredentialSet::Effects);
-    return s;
+    field(*this, name) = value.trimmed();
+}
+
+void Settings::derive()
+{
+    authhost = tokenAddress(CredentialSet::Effects);
 }
 
 QString Settings::apiKeyName(CredentialSet set) const

@@ -7,7 +7,8 @@ namespace qm {
 
 enum class CredentialSet { Effects, Handwriting, Recognition, Painting, Sdk };
 
-// Read once at start from an INI file; nothing changes them while the program runs.
+// Read at start (see Configuration for where each value comes from); only the settings dialog
+// changes them, between operations.
 struct Settings
 {
     QString bdhost;
@@ -26,9 +27,6 @@ struct Settings
 
     // QUILLMERE_CONFIG when set, else quillmere.ini in the user's configuration folder.
     static QString defaultPath();
-    // Reads the file; a missing file is created as a template with every key empty, readable
-    // and writable by its owner only.
-    static Settings load(const QString& path);
 
     QString apiKeyName(CredentialSet set) const;
     QString secretKeyName(CredentialSet set) const;
@@ -38,10 +36,18 @@ struct Settings
     QString tokenAddress(CredentialSet set) const;
     // The value of a setting by its name (for the checks below).
     QString value(const QString& name) const;
+    // Sets one by its name; a timeout that is not a positive whole number keeps the default.
+    // Call derive() after the last one.
+    void set(const QString& name, const QString& value);
+    // The values computed from others: authhost.
+    void derive();
 };
 
-// Every key of the file, in the template's order.
+// Every setting, in the template's order.
 QStringList settingNames();
+
+// The API keys and secret keys: they belong in the credential store, never on screen.
+bool isSecretSetting(const QString& name);
 
 // What is wrong with a setting for use, or empty text when it is fine. Addresses must be https
 // (http only for loopback hosts); keys letters and digits, since they travel unescaped.

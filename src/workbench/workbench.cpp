@@ -26,9 +26,14 @@ void Workbench::requireSettings(const QStringList& names)
             continue;
         }
         // Names the setting and the file, never its value: the value may be a secret.
-        const QString text = QStringLiteral("设置 %1 %2。\n请在设置文件中填写后重新启动：\n%3")
-                                 .arg(name, problem, settings.filePath);
-        desktop.message(QStringLiteral("提示"), text);
+        const QString text =
+            QStringLiteral("设置 %1 %2。\n请按“去设置”填写（地址也可以写在设置文件中：\n%3）")
+                .arg(name, problem, settings.filePath);
+        // Fixed in the dialog, the operation goes on as if it had been set from the start.
+        if (desktop.offerSettings(QStringLiteral("提示"), text, name) &&
+            settingProblem(settings, name).isEmpty()) {
+            continue;
+        }
         throw Failure(QStringLiteral("设置 %1 %2（%3）").arg(name, problem, settings.filePath));
     }
 }

@@ -310,6 +310,7 @@ struct FakePlatform::Private
         ScriptedReply::json(R"({"error_code": 3, "error_msg": "no script"})", 404);
     std::vector<IssuedToken> issued;
     std::vector<QByteArray> refused;
+    std::map<QByteArray, QByteArray> secrets;
     int tokenSerial = 0;
 
     RecordedRequest record(const httplib::Request& req) const
@@ -451,6 +452,12 @@ struct FakePlatform::Private
             return ScriptedReply::json(
                 R"({"error": "invalid_client", "error_description": "unknown client id"})", 401);
         }
+        const auto known = secrets.find(clientId);
+        if (known != secrets.end() && known->second != secret) {
+            return ScriptedReply::json(R"({"error": "invalid_client", )"
+                                       R"("error_description": "Client authentication failed"})",
+                                       401);
+        }
         const QByteArray token = "24." + clientId + "." + QByteArray::number(++tokenSerial);
         issued.push_back({clientId, secret, token});
         return ScriptedReply::json(R"({"refresh_token": "25.not-used", "expires_in": 2592000, )"
@@ -561,6 +568,12 @@ void FakePlatform::refuseClient(const QByteArray& clientId)
 {
     std::lock_guard lock(d->mutex);
     d->refused.push_back(clientId);
+}
+
+void FakePlatform::requireSecret(const QByteArray& clientId, const QByteArray& secret)
+{
+    std::lock_guard lock(d->mutex);
+    d->secrets[clientId] = secret;
 }
 
 std::vector<FakePlatform::IssuedToken> FakePlatform::issuedTokens() const

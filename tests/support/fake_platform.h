@@ -100,9 +100,12 @@ public:
 
     // The token endpoint of the OAuth client-credentials grant (GET or POST, fields in the
     // query). Each request gets a new token "24.<client_id>.<n>"; a client_id refused by
-    // refuseClient() gets a 401 JSON error without "access_token".
+    // refuseClient() gets the platform's 401 "unknown client id" without "access_token".
     void serveTokens(const QByteArray& path = "/oauth/2.0/token");
     void refuseClient(const QByteArray& clientId);
+    // From then on that client gets a token only with this secret; any other gets the platform's
+    // 401 "Client authentication failed".
+    void requireSecret(const QByteArray& clientId, const QByteArray& secret);
     struct IssuedToken
     {
         QByteArray clientId;

@@ -45,6 +45,13 @@ void ScriptedDesktop::message(const QString& title, const QString& text)
     }
 }
 
+bool ScriptedDesktop::offerSettings(const QString& title, const QString& text, const QString& name)
+{
+    message(title, text);
+    offeredSettings << name;
+    return onOfferSettings && onOfferSettings(name);
+}
+
 bool ScriptedDesktop::openPath(const QString& path)
 {
     openedPaths << path;

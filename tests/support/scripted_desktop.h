@@ -45,11 +45,16 @@ public:
     std::function<void(std::chrono::milliseconds)> onPause;
     // A hook run when a message box is shown.
     std::function<void(const Message&)> onMessage;
+    // The person pressing "去设置" in a message about a setting: the hook edits the settings and
+    // returns whether they were saved. Without one, the box is only read.
+    std::function<bool(const QString& name)> onOfferSettings;
+    QStringList offeredSettings;
 
     QString openFile(const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
     QString chooseFolder(const QString& title) override;
     void message(const QString& title, const QString& text) override;
+    bool offerSettings(const QString& title, const QString& text, const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;

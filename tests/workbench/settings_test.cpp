@@ -2,50 +2,10 @@
 #include "workbench/failure.h"
 #include "workbench/settings.h"
 
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
-
-TEST(Settings, MissingFileBecomesAnOwnerOnlyTemplateWithEveryKey)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sub/quillmere.ini"));
-    const Settings s = Settings::load(path);
-    ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QSettings ini(path, QSettings::IniFormat);
-    for (const QString& name : settingNames()) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(ini.contains(name));
-        EXPECT_TRUE(ini.value(name).toString().isEmpty());
-    }
-    EXPECT_EQ(s.timeout_seconds, 60);
-    EXPECT_EQ(s.filePath, QFileInfo(path).absoluteFilePath());
-}
-
-TEST(Settings, ReadsEveryKeyAndDerivesTheTokenAddress)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("q.ini"));
-    {
-        QSettings ini(path, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("bdhost"), QStringLiteral("https://aip.example.com"));
-        ini.setValue(QStringLiteral("API_KEYtx"), QStringLiteral("abc"));
-        ini.setValue(QStringLiteral("SECRET_KEYtx"), QStringLiteral("def"));
-        ini.setValue(QStringLiteral("API_KEYkt"), QStringLiteral("kt1"));
-        ini.setValue(QStringLiteral("timeout_seconds"), QStringLiteral("7"));
-    }
-    const Settings s = Settings::load(path);
-    EXPECT_EQ(s.authhost, QStringLiteral("https://aip.example.com/oauth/2.0/token?grant_type="
-                                         "client_credentials&client_id=abc&client_secret=def"));
-    EXPECT_EQ(s.API_KEYkt, QStringLiteral("kt1"));
-    EXPECT_EQ(s.timeout_seconds, 7);
-}
 
 TEST(Settings, AddressesAndKeysAreCheckedBeforeUse)
 {
@@ -100,6 +60,34 @@ TEST(Settings, AMissingCredentialStopsWithAMessageNamingItAndTheFile)
     t.settings.API_KEYtx = QStringLiteral("sec&ret");
     EXPECT_THROW(t.wb->requireCredentials(CredentialSet::Effects), Failure);
     EXPECT_FALSE(t.desktop.messages.back().text.contains(QStringLiteral("sec&ret")));
+}
+
+TEST(Settings, AKeyEnteredThroughTheOfferedDialogLetsTheOperationGoOn)
+{
+    test::TestWorkbench t;
+    t.settings.API_KEYsx.clear();
+    t.settings.SECRET_KEYsx.clear();
+    // "去设置", then the person fills in only the first key: the second still stops it.
+    t.desktop.onOfferSettings = [&t](const QString& name) {
+        if (name == u"API_KEYsx") {
+            t.settings.API_KEYsx = QStringLiteral("typed1");
+            return true;
+        }
+        return false;
+    };
+    EXPECT_THROW(t.wb->requireCredentials(CredentialSet::Handwriting), Failure);
+    EXPECT_EQ(t.desktop.offeredSettings,
+              (QStringList{QStringLiteral("API_KEYsx"), QStringLiteral("SECRET_KEYsx")}));
+
+    t.desktop.onOfferSettings = [&t](const QString&) {
+        t.settings.SECRET_KEYsx = QStringLiteral("typed2");
+        return true;
+    };
+    EXPECT_NO_THROW(t.wb->requireCredentials(CredentialSet::Handwriting));
+    // Saved but still malformed: the operation ends.
+    t.settings.bdhost = QStringLiteral("ftp://x");
+    t.desktop.onOfferSettings = [](const QString&) { return true; };
+    EXPECT_THROW(t.wb->requireSettings({QStringLiteral("bdhost")}), Failure);
 }
 
 } // namespace

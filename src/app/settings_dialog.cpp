@@ -1,0 +1,260 @@
+#include "app/settings_dialog.h"
+
+#include "cloud/credential_check.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm::app {
+
+namespace {
+
+QString storeName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows 凭据管理器");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macOS 钥匙串");
+#else
+    return QStringLiteral("Secret Service");
+#endif
+}
+
+void showVerdict(QLabel* label, const QString& text, bool good)
+{
+    label->setText(text);
+    label->setStyleSheet(good ? QStringLiteral("color: #1b7d3a;")
+                              : QStringLiteral("color: #b3261e;"));
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
+                               net::HttpClient& http, QWidget* parent)
+    : QDialog(parent), settings_(settings), configuration_(configuration), http_(http)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(QStringLiteral("设置"));
+
+    storeNotice_ = new QLabel(storeNoticeText(), this);
+    storeNotice_->setObjectName(QStringLiteral("storeNotice"));
+    storeNotice_->setWordWrap(true);
+
+    auto* addresses = new QGroupBox(QStringLiteral("地址"), this);
+    auto* addressForm = new QFormLayout(addresses);
+    addressForm->addRow(QStringLiteral("AI 开放平台（bdhost）"),
+                        addField(QStringLiteral("bdhost"), false));
+    addressForm->addRow(QStringLiteral("抠图服务（kthost）"),
+                        addField(QStringLiteral("kthost"), false));
+    addressForm->addRow(QStringLiteral("AI 创作网页（wxpage）"),
+                        addField(QStringLiteral("wxpage"), false));
+    fields_.value(QStringLiteral("bdhost"))->setPlaceholderText(QStringLiteral("https://…"));
+
+    auto* cutout = new QGroupBox(QStringLiteral("傻瓜抠图"), this);
+    auto* cutoutRow = new QHBoxLayout(cutout);
+    QLineEdit* cutoutKey = addField(QStringLiteral("API_KEYkt"), true);
+    cutoutReveal_ = new QPushButton(QStringLiteral("显示"), cutout);
+    cutoutReveal_->setCheckable(true);
+    connect(cutoutReveal_, &QPushButton::toggled, this, [this, cutoutKey](bool on) {
+        cutoutKey->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        cutoutReveal_->setText(on ? QStringLiteral("隐藏") : QStringLiteral("显示"));
+    });
+    cutoutRow->addWidget(new QLabel(QStringLiteral("API Key（API_KEYkt）"), cutout));
+    cutoutRow->addWidget(cutoutKey, 1);
+    cutoutRow->addWidget(cutoutReveal_);
+
+    auto* columns = new QGridLayout;
+    columns->addWidget(addresses, 0, 0);
+    columns->addWidget(credentialGroup(QStringLiteral("图像特效：上色、风格、去雾、增强……"),
+                                       CredentialSet::Effects, true),
+                       1, 0);
+    columns->addWidget(
+        credentialGroup(QStringLiteral("文档去手写"), CredentialSet::Handwriting, true), 2, 0);
+    columns->addWidget(
+        credentialGroup(QStringLiteral("动物和植物识别"), CredentialSet::Recognition, true), 0, 1);
+    columns->addWidget(credentialGroup(QStringLiteral("AI 创作"), CredentialSet::Painting, true), 1,
+                       1);
+    columns->addWidget(
+        credentialGroup(QStringLiteral("AI 创作 SDK（BD-AI创作bkp）"), CredentialSet::Sdk, false),
+        2, 1);
+    columns->addWidget(cutout, 3, 0, 1, 2);
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("errorLine"));
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: #b3261e;"));
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    buttons_->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存"));
+    buttons_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons_, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(storeNotice_);
+    layout->addLayout(columns);
+    layout->addWidget(error_);
+    layout->addWidget(buttons_);
+}
+
+QLineEdit* SettingsDialog::addField(const QString& name, bool secret)
+{
+    auto* field = new QLineEdit(settings_.value(name), this);
+    field->setObjectName(name);
+    if (secret) {
+        field->setEchoMode(QLineEdit::Password);
+    }
+    if (configuration_.sourceOf(name) == SettingSource::Environment) {
+        field->setReadOnly(true);
+        field->setToolTip(QStringLiteral("由环境变量 %1 提供，在这里改不了")
+                              .arg(Configuration::environmentVariable(name)));
+    }
+    fields_.insert(name, field);
+    return field;
+}
+
+QWidget* SettingsDialog::credentialGroup(const QString& title, CredentialSet set, bool checkable)
+{
+    auto* group = new QGroupBox(title, this);
+    auto* form = new QFormLayout(group);
+    QLineEdit* apiKey = addField(settings_.apiKeyName(set), true);
+    QLineEdit* secretKey = addField(settings_.secretKeyName(set), true);
+    form->addRow(QStringLiteral("API Key（%1）").arg(settings_.apiKeyName(set)), apiKey);
+    form->addRow(QStringLiteral("Secret Key（%1）").arg(settings_.secretKeyName(set)), secretKey);
+
+    auto* row = new QHBoxLayout;
+    auto* reveal = new QPushButton(QStringLiteral("显示"), group);
+    reveal->setCheckable(true);
+    connect(reveal, &QPushButton::toggled, this, [reveal, apiKey, secretKey](bool on) {
+        const auto mode = on ? QLineEdit::Normal : QLineEdit::Password;
+        apiKey->setEchoMode(mode);
+        secretKey->setEchoMode(mode);
+        reveal->setText(on ? QStringLiteral("隐藏") : QStringLiteral("显示"));
+    });
+    reveal_.insert(int(set), reveal);
+    row->addWidget(reveal);
+    if (checkable) {
+        auto* check = new QPushButton(QStringLiteral("检查"), group);
+        check->setToolTip(QStringLiteral("用这里填的地址和密钥向平台要一次令牌"));
+        connect(check, &QPushButton::clicked, this, [this, set] { runCheck(set); });
+        check_.insert(int(set), check);
+        row->addWidget(check);
+    }
+    row->addStretch(1);
+    form->addRow(row);
+    if (checkable) {
+        auto* result = new QLabel(group);
+        result->setWordWrap(true);
+        checkResult_.insert(int(set), result);
+        form->addRow(result);
+    }
+    return group;
+}
+
+void SettingsDialog::runCheck(CredentialSet set)
+{
+    QLabel* result = checkResult_.value(int(set));
+    showVerdict(result, QStringLiteral("正在向平台要令牌…"), true);
+    // One check at a time, and the dialog stays open until the reply is in.
+    checking_ = true;
+    for (QPushButton* b : std::as_const(check_)) {
+        b->setEnabled(false);
+    }
+    buttons_->setEnabled(false);
+    const platform::CredentialCheck verdict =
+        platform::checkCredentials(http_, fields_.value(QStringLiteral("bdhost"))->text(),
+                                   fields_.value(settings_.apiKeyName(set))->text(),
+                                   fields_.value(settings_.secretKeyName(set))->text());
+    showVerdict(result, verdict.text, verdict.outcome == platform::CredentialCheck::Accepted);
+    for (QPushButton* b : std::as_const(check_)) {
+        b->setEnabled(true);
+    }
+    buttons_->setEnabled(true);
+    checking_ = false;
+}
+
+QString SettingsDialog::storeNoticeText() const
+{
+    QString text;
+    switch (configuration_.storeState()) {
+    case Configuration::StoreState::Available:
+        text = QStringLiteral("密钥保存在系统的凭据存储中（%1），设置文件里只有地址。")
+                   .arg(storeName());
+        break;
+    case Configuration::StoreState::Absent:
+        text = QStringLiteral("这台机器上没有可用的系统凭据存储（%1）。密钥因此保存在设置文件中，"
+                              "只有你能读取：%2")
+                   .arg(configuration_.storeProblem(), configuration_.filePath());
+        break;
+    case Configuration::StoreState::Refused:
+        text =
+            QStringLiteral("系统凭据存储拒绝了访问（%1）。保存时会再试一次；密钥不会写进设置文件。")
+                .arg(configuration_.storeProblem());
+        break;
+    }
+    for (const QString& name : settingNames()) {
+        if (configuration_.sourceOf(name) == SettingSource::Environment) {
+            text += QStringLiteral("\n有些设置由环境变量 QUILLMERE_… 提供，在这里改不了。");
+            break;
+        }
+    }
+    return text;
+}
+
+void SettingsDialog::focusSetting(const QString& name)
+{
+    if (QLineEdit* field = fields_.value(name)) {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
+void SettingsDialog::accept()
+{
+    if (checking_) {
+        return;
+    }
+    Settings trial = settings_;
+    QHash<QString, QString> changed;
+    for (const QString& name : settingNames()) {
+        QLineEdit* field = fields_.value(name);
+        if (!field || configuration_.sourceOf(name) == SettingSource::Environment) {
+            continue;
+        }
+        const QString value = field->text().trimmed();
+        trial.set(name, value);
+        // An empty field is allowed: that service stays unused until it is filled.
+        const QString problem = value.isEmpty() ? QString() : settingProblem(trial, name);
+        if (!problem.isEmpty()) {
+            error_->setText(QStringLiteral("%1 %2").arg(name, problem));
+            focusSetting(name);
+            return;
+        }
+        if (value != settings_.value(name)) {
+            changed.insert(name, value);
+        }
+    }
+    const QString errors = configuration_.save(changed, settings_);
+    storeNotice_->setText(storeNoticeText());
+    if (!errors.isEmpty()) {
+        error_->setText(errors);
+        return;
+    }
+    QDialog::accept();
+}
+
+void SettingsDialog::reject()
+{
+    if (!checking_) {
+        QDialog::reject();
+    }
+}
+
+} // namespace qm::app

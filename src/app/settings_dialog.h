@@ -1,0 +1,60 @@
+#pragma once
+
+#include "net/http_client.h"
+#include "workbench/configuration.h"
+#include "workbench/settings.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QDialogButtonBox;
+
+namespace qm::app {
+
+// The addresses and every credential set in one place. Keys are masked unless the user asks to
+// see them; "检查" asks the platform for a token with what is typed, before anything is saved.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SettingsDialog(Settings& settings, Configuration& configuration, net::HttpClient& http,
+                   QWidget* parent = nullptr);
+
+    // Puts the cursor in that setting's field.
+    void focusSetting(const QString& name);
+
+    QLineEdit* field(const QString& name) const { return fields_.value(name); }
+    QPushButton* revealButton(CredentialSet set) const { return reveal_.value(int(set)); }
+    QPushButton* cutoutRevealButton() const { return cutoutReveal_; }
+    QPushButton* checkButton(CredentialSet set) const { return check_.value(int(set)); }
+    QLabel* checkResult(CredentialSet set) const { return checkResult_.value(int(set)); }
+    QLabel* storeNotice() const { return storeNotice_; }
+    QLabel* errorLine() const { return error_; }
+
+    void accept() override;
+    void reject() override;
+
+private:
+    QLineEdit* addField(const QString& name, bool secret);
+    QWidget* credentialGroup(const QString& title, CredentialSet set, bool checkable);
+    void runCheck(CredentialSet set);
+    QString storeNoticeText() const;
+
+    Settings& settings_;
+    Configuration& configuration_;
+    net::HttpClient& http_;
+    QHash<QString, QLineEdit*> fields_;
+    QHash<int, QPushButton*> reveal_;
+    QHash<int, QPushButton*> check_;
+    QHash<int, QLabel*> checkResult_;
+    QPushButton* cutoutReveal_ = nullptr;
+    QLabel* storeNotice_ = nullptr;
+    QLabel* error_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    bool checking_ = false;
+};
+
+} // namespace qm::app

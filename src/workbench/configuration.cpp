@@ -1,0 +1,222 @@
+#include "workbench/configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace qm {
+
+namespace {
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QStringList secretNames()
+{
+    QStringList names = settingNames();
+    names.removeIf([](const QString& name) { return !isSecretSetting(name); });
+    return names;
+}
+
+// Created with owner-only permissions from the first byte: without a credential store the keys
+// go in here, and an editor may add them by hand anyway.
+bool createOwnerOnly(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        return false;
+    }
+    return file.write(text) == text.size();
+}
+
+QByteArray templateText(bool withSecrets)
+{
+    QByteArray text = "; Quillmere settings, read once at start.\n"
+                      "; Addresses are https:// (http:// only for a server on this machine).\n";
+    text +=
+        withSecrets
+            ? "; This machine has no credential store, so the API keys and secret keys go here:\n"
+              "; keep this file readable by you only.\n"
+            : "; The API keys and secret keys live in the system's credential store: enter\n"
+              "; them in the settings dialog (Ctrl+,).\n";
+    text += "[General]\n";
+    for (const QString& name : settingNames()) {
+        if (withSecrets || !isSecretSetting(name)) {
+            text += name.toLatin1() + "=\n";
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+Configuration::Configuration(QString filePath, SecretStore* store, Environment environment)
+    : filePath_(QFileInfo(filePath).absoluteFilePath()), store_(store),
+      environment_(std::move(environment))
+{
+    if (!environment_) {
+        environment_ = [](const QString& variable) {
+            return qEnvironmentVariable(variable.toLatin1().constData());
+        };
+    }
+}
+
+QString Configuration::environmentVariable(const QString& name)
+{
+    return QStringLiteral("QUILLMERE_") + name;
+}
+
+Settings Configuration::load()
+{
+    QHash<QString, QString> stored;
+    readStore(stored);
+    if (!QFileInfo::exists(filePath_)) {
+        createOwnerOnly(filePath_, templateText(storeState_ == StoreState::Absent));
+    }
+    if (storeState_ == StoreState::Available) {
+        moveFileSecretsToStore(stored);
+    }
+
+    QSettings ini(filePath_, QSettings::IniFormat);
+    Settings s;
+    s.filePath = filePath_;
+    sources_.clear();
+    for (const QString& name : settingNames()) {
+        const QString fromEnvironment = environment_(environmentVariable(name)).trimmed();
+        const QString fromFile = ini.value(name).toString().trimmed();
+        const QString fromStore = stored.value(name);
+        SettingSource source = SettingSource::None;
+        QString value;
+        if (!fromEnvironment.isEmpty()) {
+            source = SettingSource::Environment;
+            value = fromEnvironment;
+        } else if (!fromStore.isEmpty()) {
+            source = SettingSource::Store;
+            value = fromStore;
+        } else if (!fromFile.isEmpty()) {
+            source = SettingSource::File;
+            value = fromFile;
+        }
+        sources_.insert(name, source);
+        s.set(name, value);
+    }
+    s.derive();
+    return s;
+}
+
+void Configuration::readStore(QHash<QString, QString>& stored)
+{
+    storeState_ = StoreState::Absent;
+    storeProblem_ = QStringLiteral("这台机器上没有系统凭据存储");
+    if (!store_) {
+        return;
+    }
+    for (const QString& name : secretNames()) {
+        const SecretStore::Read read = store_->read(name);
+        if (read.status == SecretStore::Read::Failed) {
+            // One failure says enough about the store; asking again would only repeat a prompt.
+            storeState_ = read.refused ? StoreState::Refused : StoreState::Absent;
+            storeProblem_ = read.error;
+            stored.clear();
+            return;
+        }
+        if (read.status == SecretStore::Read::Found) {
+            stored.insert(name, read.value.trimmed());
+        }
+    }
+    storeState_ = StoreState::Available;
+    storeProblem_.clear();
+}
+
+void Configuration::moveFileSecretsToStore(QHash<QString, QString>& stored)
+{
+    QSettings ini(filePath_, QSettings::IniFormat);
+    QStringList moved;
+    for (const QString& name : secretNames()) {
+        if (!ini.contains(name)) {
+            continue;
+        }
+        const QString inFile = ini.value(name).toString().trimmed();
+        const QString inStore = stored.value(name);
+        if (!inFile.isEmpty() && inStore.isEmpty()) {
+            if (!store_->write(name, inFile).isEmpty()) {
+                continue; // stays in the file, and is read from there
+            }
+            stored.insert(name, inFile);
+        } else if (!inFile.isEmpty() && inStore != inFile) {
+            continue; // two different keys: the store's is used and neither is lost
+        }
+        moved << name;
+    }
+    if (!moved.isEmpty()) {
+        writeFile({}, moved);
+    }
+}
+
+QString Configuration::writeFile(const QHash<QString, QString>& values, const QStringList& removals)
+{
+    // QSettings replaces the file through a temporary one that takes the old file's permissions,
+    // so the file must exist owner-only before the first secret is written into it.
+    if (!QFileInfo::exists(filePath_)) {
+        createOwnerOnly(filePath_, templateText(storeState_ == StoreState::Absent));
+    }
+    {
+        QSettings ini(filePath_, QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            ini.setValue(it.key(), it.value());
+        }
+        for (const QString& name : removals) {
+            ini.remove(name);
+        }
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            return QStringLiteral("设置文件写不进去：%1").arg(filePath_);
+        }
+    }
+    QFile::setPermissions(filePath_, kOwnerOnly);
+    return {};
+}
+
+QString Configuration::save(const QHash<QString, QString>& values, Settings& settings)
+{
+    QStringList errors;
+    QHash<QString, QString> toFile;
+    QStringList leaveFile;
+    for (const QString& name : settingNames()) {
+        if (!values.contains(name) || sources_.value(name) == SettingSource::Environment) {
+            continue;
+        }
+        const QString value = values.value(name).trimmed();
+        if (!isSecretSetting(name) || storeState_ == StoreState::Absent || !store_) {
+            toFile.insert(name, value);
+            continue;
+        }
+        const QString error = value.isEmpty() ? store_->remove(name) : store_->write(name, value);
+        if (!error.isEmpty()) {
+            errors << QStringLiteral("%1 没有存进系统凭据存储：%2").arg(name, error);
+            continue;
+        }
+        storeState_ = StoreState::Available;
+        storeProblem_.clear();
+        leaveFile << name; // an older copy in the file must not outlive the new one
+        settings.set(name, value);
+        sources_.insert(name, value.isEmpty() ? SettingSource::None : SettingSource::Store);
+    }
+    if (!toFile.isEmpty() || !leaveFile.isEmpty()) {
+        const QString error = writeFile(toFile, leaveFile);
+        if (!error.isEmpty()) {
+            errors << error;
+        } else {
+            for (auto it = toFile.begin(); it != toFile.end(); ++it) {
+                settings.set(it.key(), it.value());
+                sources_.insert(it.key(),
+                                it.value().isEmpty() ? SettingSource::None : SettingSource::File);
+            }
+        }
+    }
+    settings.derive();
+    return errors.join(QLatin1Char('\n'));
+}
+
+} // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "workbench/secret_store.h"
+
+namespace qm {
+
+// Entries under one service name, one entry per setting, so they show up in the desktop's own
+// password manager as "Quillmere / API_KEYtx". Each call waits for the store, keeping the event
+// loop running, because unlocking may ask the user.
+class KeychainStore : public SecretStore
+{
+public:
+    explicit KeychainStore(QString service = QStringLiteral("Quillmere"));
+
+    Read read(const QString& name) override;
+    QString write(const QString& name, const QString& value) override;
+    QString remove(const QString& name) override;
+
+private:
+    QString service_;
+};
+
+} // namespace qm

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "workbench/secret_store.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace qm::test {
+
+// A credential store in memory, able to be missing, locked, or to refuse single writes.
+class FakeSecretStore : public SecretStore
+{
+public:
+    enum class Mode { Available, Absent, Locked };
+    Mode mode = Mode::Available;
+    QHash<QString, QString> entries;
+    QSet<QString> failingWrites;
+    int writes = 0;
+
+    Read read(const QString& name) override
+    {
+        if (mode != Mode::Available) {
+            return failure();
+        }
+        Read r;
+        r.status = entries.contains(name) ? Read::Found : Read::Missing;
+        r.value = entries.value(name);
+        return r;
+    }
+    QString write(const QString& name, const QString& value) override
+    {
+        ++writes;
+        if (mode != Mode::Available) {
+            return failure().error;
+        }
+        if (failingWrites.contains(name)) {
+            return QStringLiteral("the store is full");
+        }
+        entries.insert(name, value);
+        return {};
+    }
+    QString remove(const QString& name) override
+    {
+        if (mode != Mode::Available) {
+            return failure().error;
+        }
+        entries.remove(name);
+        return {};
+    }
+
+private:
+    Read failure() const
+    {
+        Read r;
+        r.status = Read::Failed;
+        r.refused = mode == Mode::Locked;
+        r.error = r.refused ? QStringLiteral("the user dismissed the unlock prompt")
+                            : QStringLiteral("no secret service on the bus");
+        return r;
+    }
+};
+
+} // namespace qm::test
