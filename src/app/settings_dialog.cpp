@@ -210,10 +210,18 @@ QString SettingsDialog::storeNoticeText() const
 
 void SettingsDialog::focusSetting(const QString& name)
 {
-    if (QLineEdit* field = fields_.value(name)) {
+    focusName_ = name;
+    if (QLineEdit* field = fields_.value(name); field && isVisible()) {
         field->setFocus();
         field->selectAll();
     }
+}
+
+void SettingsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Before showing, the dialog would hand focus to its first field instead.
+    focusSetting(focusName_);
 }
 
 void SettingsDialog::accept()

@@ -37,6 +37,9 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* addField(const QString& name, bool secret);
     QWidget* credentialGroup(const QString& title, CredentialSet set, bool checkable);
@@ -55,6 +58,7 @@ private:
     QLabel* error_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     bool checking_ = false;
+    QString focusName_;
 };
 
 } // namespace qm::app
