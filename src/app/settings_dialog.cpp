@@ -57,19 +57,7 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
                         addField(QStringLiteral("wxpage"), false));
     fields_.value(QStringLiteral("bdhost"))->setPlaceholderText(QStringLiteral("https://…"));
 
-    auto* cutout = new QGroupBox(QStringLiteral("傻瓜抠图"), this);
-    auto* cutoutRow = new QHBoxLayout(cutout);
-    QLineEdit* cutoutKey = addField(QStringLiteral("API_KEYkt"), true);
-    cutoutReveal_ = new QPushButton(QStringLiteral("显示"), cutout);
-    cutoutReveal_->setCheckable(true);
-    connect(cutoutReveal_, &QPushButton::toggled, this, [this, cutoutKey](bool on) {
-        cutoutKey->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-        cutoutReveal_->setText(on ? QStringLiteral("隐藏") : QStringLiteral("显示"));
-    });
-    cutoutRow->addWidget(new QLabel(QStringLiteral("API Key（API_KEYkt）"), cutout));
-    cutoutRow->addWidget(cutoutKey, 1);
-    cutoutRow->addWidget(cutoutReveal_);
-
+    // Created in reading order, which is also the order Tab walks through them.
     auto* columns = new QGridLayout;
     columns->addWidget(addresses, 0, 0);
     columns->addWidget(credentialGroup(QStringLiteral("图像特效：上色、风格、去雾、增强……"),
@@ -84,6 +72,18 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     columns->addWidget(
         credentialGroup(QStringLiteral("AI 创作 SDK（BD-AI创作bkp）"), CredentialSet::Sdk, false),
         2, 1);
+    auto* cutout = new QGroupBox(QStringLiteral("傻瓜抠图"), this);
+    auto* cutoutRow = new QHBoxLayout(cutout);
+    QLineEdit* cutoutKey = addField(QStringLiteral("API_KEYkt"), true);
+    cutoutReveal_ = new QPushButton(QStringLiteral("显示"), cutout);
+    cutoutReveal_->setCheckable(true);
+    connect(cutoutReveal_, &QPushButton::toggled, this, [this, cutoutKey](bool on) {
+        cutoutKey->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        cutoutReveal_->setText(on ? QStringLiteral("隐藏") : QStringLiteral("显示"));
+    });
+    cutoutRow->addWidget(new QLabel(QStringLiteral("API Key（API_KEYkt）"), cutout));
+    cutoutRow->addWidget(cutoutKey, 1);
+    cutoutRow->addWidget(cutoutReveal_);
     columns->addWidget(cutout, 3, 0, 1, 2);
 
     error_ = new QLabel(this);
