@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "net/http_client.h"
@@ -9,9 +10,15 @@
 
 int main(int argc, char** argv)
 {
+    // Before QApplication, which would need a display just to print a version.
+    if (const std::optional<int> exitCode = qm::app::runCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral("1.6"));
+    // Lets Wayland desktops match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
 
     qm::KeychainStore store;
     qm::Configuration configuration(qm::Settings::defaultPath(), &store);

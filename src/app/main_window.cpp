@@ -2,6 +2,7 @@
 
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
+#include "app/window_icon.h"
 #include "capture/handlers.h"
 #include "cloud/handlers.h"
 #include "cutout/handlers.h"
@@ -58,10 +59,7 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
 {
     setObjectName(QStringLiteral("txmh"));
     setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
-    const QString icon = QDir::current().filePath(QStringLiteral("kiv4.ico"));
-    if (QImageReader(icon).canRead()) {
-        setWindowIcon(QIcon(icon));
-    }
+    setWindowIcon(loadWindowIcon(QDir::current(), QDir(QCoreApplication::applicationDirPath())));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);

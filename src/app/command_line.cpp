@@ -1,0 +1,61 @@
+#include "app/command_line.h"
+
+#include "workbench/settings.h"
+
+#include <QTextStream>
+
+namespace qm::app {
+
+namespace {
+
+QString versionLine()
+{
+    return QStringLiteral("quillmere %1\n").arg(QStringLiteral(QUILLMERE_VERSION));
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+               "Usage: quillmere [--help | --version]\n"
+               "图像美化 Quillmere %1: a desktop workbench that beautifies pictures through AI\n"
+               "web services and local picture tools.\n"
+               "\n"
+               "  -h, --help     show this help and exit\n"
+               "  -v, --version  show the version and exit\n"
+               "\n"
+               "Settings file: %2\n"
+               "(QUILLMERE_CONFIG names another file; the README lists every setting.)\n"
+               "The window icon is kiv4.ico in the working directory, else the installed one.\n")
+        .arg(QStringLiteral(QUILLMERE_VERSION), Settings::defaultPath());
+}
+
+} // namespace
+
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
+{
+    // Help first: someone asking for both wants to know how to use the program.
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        return CommandLineAnswer{helpText(), 0};
+    }
+    if (arguments.contains(QStringLiteral("--version")) ||
+        arguments.contains(QStringLiteral("-v"))) {
+        return CommandLineAnswer{versionLine(), 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> runCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
+    if (!answer) {
+        return std::nullopt;
+    }
+    QTextStream(stdout) << answer->text;
+    return answer->exitCode;
+}
+
+} // namespace qm::app

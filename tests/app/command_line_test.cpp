@@ -1,0 +1,63 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::app {
+namespace {
+
+const QString kVersionLine = QStringLiteral("quillmere " QM_PROJECT_VERSION "\n");
+
+struct Case
+{
+    const char* name;
+    QStringList arguments;
+    const char* answer; // "version", "help", or nullptr when the window should start
+};
+
+TEST(CommandLine, AnswersHelpAndVersionAndLeavesTheRestToQt)
+{
+    // Outside the user's home: the help names this file, and nothing may be created.
+    const QString config = QStringLiteral("/nowhere/配置/quillmere.ini");
+    const QByteArray saved = qgetenv("QUILLMERE_CONFIG");
+    qputenv("QUILLMERE_CONFIG", config.toUtf8());
+
+    const Case cases[] = {
+        {"no arguments", {}, nullptr},
+        {"Qt's own options", {"-platform", "offscreen", "-style", "Fusion"}, nullptr},
+        {"a picture path", {"/tmp/--version.png"}, nullptr},
+        {"long version", {"--version"}, "version"},
+        {"short version", {"-v"}, "version"},
+        {"version after Qt's option", {"-platform", "offscreen", "--version"}, "version"},
+        {"long help", {"--help"}, "help"},
+        {"short help", {"-h"}, "help"},
+        {"help wins over version", {"--version", "--help"}, "help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<CommandLineAnswer> answer = answerCommandLine(c.arguments);
+        if (!c.answer) {
+            EXPECT_FALSE(answer.has_value());
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->exitCode, 0);
+        if (QString::fromLatin1(c.answer) == QStringLiteral("version")) {
+            EXPECT_EQ(answer->text, kVersionLine);
+        } else {
+            EXPECT_TRUE(answer->text.startsWith(QStringLiteral("Usage: quillmere")));
+            EXPECT_TRUE(answer->text.contains(QStringLiteral("Settings file: ") + config))
+                << answer->text.toStdString();
+            EXPECT_TRUE(answer->text.contains(QStringLiteral("--version")));
+            EXPECT_LE(answer->text.count(QLatin1Char('\n')), 12) << "a few lines, not a manual";
+        }
+    }
+
+    if (saved.isNull()) {
+        qunsetenv("QUILLMERE_CONFIG");
+    } else {
+        qputenv("QUILLMERE_CONFIG", saved);
+    }
+}
+
+} // namespace
+} // namespace qm::app
