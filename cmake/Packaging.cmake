@@ -28,7 +28,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # The buttons and messages are Chinese: without a CJK font they are empty boxes. A font is
     # no library the binary links, so dpkg-shlibdeps cannot see the need.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 endif()
 
 include(CPack)
