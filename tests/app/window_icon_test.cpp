@@ -98,14 +98,15 @@ TEST(WindowIcon, WorkingDirectoryFirstThenTheInstalledIcons)
         }
 
         const QStringList files = windowIconFiles(work, bin);
-        const QByteArray expected(l.expected);
-        if (expected == "working") {
-            EXPECT_EQ(files, QStringList{work.filePath(QStringLiteral("kiv4.ico"))});
-        } else if (expected == "installed") {
-            EXPECT_EQ(files, installed);
-        } else {
-            EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+        QStringList expected;
+        if (QByteArray(l.expected) == "working") {
+            expected = {work.filePath(QStringLiteral("kiv4.ico"))};
+        } else if (QByteArray(l.expected) == "installed") {
+            expected = installed;
         }
+        // As text, so that a failure shows the paths.
+        EXPECT_EQ(files.join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
         if (!files.isEmpty()) {
             const QIcon icon = loadWindowIcon(work, bin);
             EXPECT_FALSE(icon.pixmap(32, 32).isNull());
