@@ -23,9 +23,9 @@ QString helpText()
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"
-               "Settings file: %2\n"
-               "(QUILLMERE_CONFIG names another file; the README lists every setting.)\n"
-               "The window icon is kiv4.ico in the working directory, else the installed one.\n")
+               "Settings file: %2 (QUILLMERE_CONFIG names another).\n"
+               "Keys may live in the system's credential store instead, and QUILLMERE_<setting>\n"
+               "variables override both; the README lists every setting.\n")
         .arg(QStringLiteral(QUILLMERE_VERSION), Settings::defaultPath());
 }
 
