@@ -26,9 +26,10 @@ else()
     # The libraries the binary links, as dpkg-shlibdeps reads them from it; Qt's plugins
     # (xcb, ico, jpeg, TLS) ship in the same Debian packages as those libraries.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # The buttons and messages are Chinese: without a CJK font they are empty boxes. A font is
-    # no library the binary links, so dpkg-shlibdeps cannot see the need.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+    # Needs dpkg-shlibdeps cannot see, since the binary does not link them: the buttons and
+    # messages are Chinese (without a CJK font they are empty boxes), and QtKeychain loads
+    # libsecret only at run time to reach the Secret Service where the keys are kept.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, libsecret-1-0")
 endif()
 
 include(CPack)
