@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -157,13 +158,16 @@ TEST_F(DialogFixture, WithoutAStoreTheDialogSaysWhereTheKeysGo)
     EXPECT_TRUE(notice.contains(bare.filePath()));
 }
 
-// Answers the next modal window with the given action, from inside its event loop.
-void answerNextModal(std::function<void(QWidget*)> answer)
+// Answers the next modal window with the given action, from inside its event loop. Gives up
+// after a while, so a modal that never comes cannot swallow a later test's windows.
+void answerNextModal(std::function<void(QWidget*)> answer, int triesLeft = 500)
 {
-    QTimer::singleShot(0, [answer = std::move(answer)] {
+    QTimer::singleShot(1, [answer = std::move(answer), triesLeft] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) {
-            answerNextModal(answer);
+            if (triesLeft > 0) {
+                answerNextModal(answer, triesLeft - 1);
+            }
             return;
         }
         answer(modal);
@@ -198,6 +202,22 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
     EXPECT_NO_THROW(window.workbench().requireCredentials(CredentialSet::Handwriting));
     EXPECT_EQ(focused, QStringLiteral("API_KEYsx"));
     EXPECT_EQ(store.entries.value(QStringLiteral("API_KEYsx")), QStringLiteral("typedsx"));
+}
+
+TEST_F(DialogFixture, CtrlCommaOpensTheDialogFromTheMainWindow)
+{
+    MainWindow window(t.settings, t.http, &t.desktop, &t.console);
+    window.enableSettings(t.settings, configuration);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QString opened;
+    answerNextModal([&](QWidget* w) {
+        opened = w->objectName();
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opened, QStringLiteral("settingsDialog"));
 }
 
 } // namespace
