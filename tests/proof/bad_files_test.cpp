@@ -6,10 +6,10 @@
 #include "cutout/handlers.h"
 #include "proof/folder_state.h"
 #include "support/fake_platform.h"
+#include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/handlers.h"
-#include "support/picture_files.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -124,10 +124,32 @@ struct Bench
         return (failed && !failed->isEmpty()) || t.desktop.messages.size() > openingBoxes;
     }
 
+    // Presses a button that must refuse: it says why, and writes, removes and opens nothing.
+    void expectRefusal(const QString& handler, std::size_t openingBoxes)
+    {
+        const auto before = folderState(t.dir.path());
+        const std::optional<QString> failed = press(handler);
+        EXPECT_TRUE(toldWhy(failed, openingBoxes));
+        EXPECT_EQ(folderState(t.dir.path()), before);
+        EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    }
+
     FakePlatform platform;
     TestWorkbench t;
     HandlerTable handlers = allHandlers();
 };
+
+// The entries of the folder that were not there before, once every earlier one is found unchanged.
+QMap<QString, QByteArray> writtenSince(const QMap<QString, QByteArray>& before,
+                                       const QString& folder)
+{
+    auto after = folderState(folder);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        after.remove(it.key());
+    }
+    return after;
+}
 
 // What a tool does with the current picture, and how many boxes it opens with.
 struct PictureTool
@@ -169,11 +191,7 @@ TEST(BadFiles, EveryPictureToolRefusesEveryBadPictureClearlyAndLosesNothing)
             input.make(path);
             b.t.choose(path);
             tool.answers(b);
-            const auto before = folderState(b.t.dir.path());
-            const std::optional<QString> failed = b.press(QString::fromLatin1(tool.handler));
-            EXPECT_TRUE(b.toldWhy(failed, tool.openingBoxes));
-            EXPECT_EQ(folderState(b.t.dir.path()), before);
-            EXPECT_TRUE(b.t.desktop.openedPaths.isEmpty());
+            b.expectRefusal(QString::fromLatin1(tool.handler), tool.openingBoxes);
         }
     }
     std::printf("bad pictures: %d tool runs\n", tried);
@@ -189,11 +207,7 @@ TEST(BadFiles, BadBackgroundsAreRefusedClearly)
         b.t.choose(b.t.path(kKeep));
         b.t.desktop.openAnswers = {path};
         b.t.desktop.saveAnswers = {b.t.path(QStringLiteral("mixed.jpg"))};
-        const auto before = folderState(b.t.dir.path());
-        const std::optional<QString> failed = b.press(QStringLiteral("zdy_bg"));
-        EXPECT_TRUE(b.toldWhy(failed, 1));
-        EXPECT_EQ(folderState(b.t.dir.path()), before);
-        EXPECT_TRUE(b.t.desktop.openedPaths.isEmpty());
+        b.expectRefusal(QStringLiteral("zdy_bg"), 1);
     }
 }
 
@@ -207,11 +221,7 @@ TEST(BadFiles, AnAwkwardNameWorksInEveryPictureTool)
         const auto before = folderState(b.t.dir.path());
         const std::optional<QString> failed = b.press(QString::fromLatin1(tool.handler));
         ASSERT_FALSE(failed) << failed->toStdString();
-        auto after = folderState(b.t.dir.path());
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
-            after.remove(it.key());
-        }
+        const auto after = writtenSince(before, b.t.dir.path());
         EXPECT_FALSE(after.isEmpty()) << "no result written";
         for (const QString& name : after.keys()) {
             EXPECT_TRUE(name.contains(QStringLiteral("my cat.v2.final 猫")) ||
@@ -242,11 +252,7 @@ TEST(BadFiles, TheFolderToolsConvertTheGoodAndNameTheBad)
         EXPECT_TRUE(report.contains(bad)) << bad.toStdString() << " not named in\n"
                                           << report.toStdString();
     }
-    auto after = folderState(b.t.dir.path());
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
-        after.remove(it.key());
-    }
+    const auto after = writtenSince(before, b.t.dir.path());
     // Only the good pictures became JPEGs; no bad one left a partial output.
     EXPECT_EQ(QStringList(after.keys()),
               QStringList({QStringLiteral("keep.jpg"), QStringLiteral("my cat.v2.final 猫.jpg")}));
@@ -263,15 +269,13 @@ TEST(BadFiles, StitchingRefusesAFolderWithABadJpegAndWritesNothing)
         // The same bad content under a JPEG name.
         input.make(folder + QStringLiteral("/b ") + input.name + QStringLiteral(".jpg"));
         b.t.desktop.folderAnswers = {folder};
-        const auto before = folderState(b.t.dir.path());
-        const std::optional<QString> failed = b.press(QStringLiteral("pinjiezx"));
         if (QString(input.what) == QStringLiteral("file removed after it was chosen") ||
             QString(input.what) == QStringLiteral("directory named like a picture")) {
-            continue; // no file among the pictures: the one good picture is stitched
+            // No file among the pictures: the one good picture is stitched, which must not fail.
+            b.press(QStringLiteral("pinjiezx"));
+            continue;
         }
-        EXPECT_TRUE(b.toldWhy(failed, 1));
-        EXPECT_EQ(folderState(b.t.dir.path()), before);
-        EXPECT_TRUE(b.t.desktop.openedPaths.isEmpty());
+        b.expectRefusal(QStringLiteral("pinjiezx"), 1);
     }
 }
 
@@ -353,11 +357,7 @@ TEST(BadFiles, EverySaveStepRefusesAPlaceItCannotWrite)
                 b.t.desktop.saveAnswers = {target};
                 b.t.desktop.openAnswers = {b.t.path(kAwkward)};
             }
-            const auto before = folderState(b.t.dir.path());
-            const std::optional<QString> failed = b.press(QString::fromLatin1(step.handler));
-            EXPECT_TRUE(b.toldWhy(failed, step.openingBoxes));
-            EXPECT_EQ(folderState(b.t.dir.path()), before);
-            EXPECT_TRUE(b.t.desktop.openedPaths.isEmpty());
+            b.expectRefusal(QString::fromLatin1(step.handler), step.openingBoxes);
         }
     }
     std::printf("bad places: %d save runs\n", tried);
