@@ -183,6 +183,7 @@ QString Configuration::save(const QHash<QString, QString>& values, Settings& set
     QStringList errors;
     QHash<QString, QString> toFile;
     QStringList leaveFile;
+    const QSettings file(filePath_, QSettings::IniFormat);
     for (const QString& name : settingNames()) {
         if (!values.contains(name) || sources_.value(name) == SettingSource::Environment) {
             continue;
@@ -199,7 +200,9 @@ QString Configuration::save(const QHash<QString, QString>& values, Settings& set
         }
         storeState_ = StoreState::Available;
         storeProblem_.clear();
-        leaveFile << name; // an older copy in the file must not outlive the new one
+        if (file.contains(name)) {
+            leaveFile << name; // an older copy in the file must not outlive the new one
+        }
         settings.set(name, value);
         sources_.insert(name, value.isEmpty() ? SettingSource::None : SettingSource::Store);
     }
