@@ -12,6 +12,9 @@ namespace qm::painting {
 
 namespace {
 
+// data.status of a task that is done; 0 while it is still painting.
+constexpr double kFinishedStatus = 1;
+
 net::JsonValue exchange(net::HttpClient& http, net::HttpRequest request, const QString& step)
 {
     net::HttpReply reply;
@@ -35,21 +38,66 @@ const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
     return *data;
 }
 
-// nullopt while the reply holds no "imgUrls" list at all.
-std::optional<QStringList> addressesIn(const net::JsonValue& data)
+// A status or a waiting time that says "not yet": a waiting field of nought, empty or null
+// says nothing, since a finished task may still carry one.
+bool saysUnfinished(const net::JsonValue& data)
 {
+    const auto text = [](const net::JsonValue* value) -> std::optional<QString> {
+        if (!value || value->isNull()) {
+            return std::nullopt;
+        }
+        if (value->isNumber()) {
+            return QString::fromLatin1(value->numberText());
+        }
+        if (value->isString()) {
+            return value->string().trimmed();
+        }
+        return QStringLiteral("?");
+    };
+    if (const auto status = text(data.member(u"status"))) {
+        bool number = false;
+        if (status->toDouble(&number) != kFinishedStatus || !number) {
+            return true;
+        }
+    }
+    if (const auto waiting = text(data.member(u"waiting")); waiting && !waiting->isEmpty()) {
+        bool number = false;
+        if (waiting->toDouble(&number) != 0 || !number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The addresses under data.imgUrls that hold something, in the service's order. Each item is an
+// address or an object whose "image" is one; a task still painting lists empty ones.
+QStringList addressesIn(const net::JsonValue& data)
+{
+    QStringList addresses;
     const net::JsonValue* list = data.member(u"imgUrls");
     if (!list || !list->isArray()) {
-        return std::nullopt;
+        return addresses;
     }
-    QStringList addresses;
     for (const net::JsonValue& item : list->items()) {
         const net::JsonValue* image = item.isObject() ? item.member(u"image") : &item;
-        if (image && image->isString()) {
+        if (image && image->isString() && !image->string().trimmed().isEmpty()) {
             addresses << image->string();
         }
     }
     return addresses;
+}
+
+// A failed task answers with the service's error code, beside its data or instead of it.
+void throwIfFailed(const net::JsonValue& reply, const QString& step)
+{
+    const net::JsonValue* code = reply.member(u"error_code");
+    const bool failed = code && !code->isNull() &&
+                        !(code->isNumber() && code->numberText() == "0") &&
+                        !(code->isString() && code->string().trimmed() == u"0");
+    if (failed) {
+        throw Failure(
+            QStringLiteral("%1：绘画任务失败（%2）").arg(step, platform::serviceError(reply)));
+    }
 }
 
 } // namespace
@@ -104,21 +152,17 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
     const net::JsonValue taskId = taskIdFrom(submitted, QStringLiteral("taskId"));
 
     const QString fetchStep = QStringLiteral("绘画 SDK 的结果查询");
-    std::optional<QStringList> latest;
     for (auto waited = std::chrono::seconds(0); waited < kTimeLimit; waited += kPollInterval) {
         desktop_.pause(kPollInterval);
         const net::JsonValue fetched = post(kFetchPath, fetchBody(taskId), fetchStep);
-        if (auto addresses = addressesIn(dataOf(fetched, fetchStep))) {
-            latest = std::move(addresses);
-            if (latest->size() >= num) {
-                break;
-            }
+        throwIfFailed(fetched, fetchStep);
+        const net::JsonValue& data = dataOf(fetched, fetchStep);
+        QStringList addresses = addressesIn(data);
+        if (addresses.size() >= num && !saysUnfinished(data)) {
+            return addresses;
         }
     }
-    if (!latest) {
-        throw Failure(QStringLiteral("绘画任务在 %1 秒内没有给出 imgUrls").arg(kTimeLimit.count()));
-    }
-    return *latest;
+    throw Failure(QStringLiteral("绘画任务在 %1 秒内没有画完").arg(kTimeLimit.count()));
 }
 
 } // namespace qm::painting

@@ -18,14 +18,16 @@ namespace qm::painting {
 //  2. a submit to the task protocol's first form, host + "/rpc/2.0/ernievilg/v1/txt2img" with
 //     {"text", "style", "resolution", "num"}; the reply's data.taskId names the task;
 //  3. every kPollInterval a fetch of host + "/rpc/2.0/ernievilg/v1/getImg" with {"taskId"}, until
-//     data.imgUrls holds at least num addresses or kTimeLimit of waiting has passed. Each item of
-//     data.imgUrls is either an address or an object whose "image" is one; others are skipped.
+//     the task is finished: data.imgUrls holds at least num non-empty addresses, and neither
+//     data.status (1 when done) nor data.waiting says it is still under way. Each item of
+//     data.imgUrls is either an address or an object whose "image" is one. A task still painting
+//     lists empty addresses, so they count as "not yet", never as an answer.
 // The waits go through Desktop::pause, so the window keeps painting and shows a countdown.
 //
 // A job fails (Failure) when a request gets no reply, a reply is no JSON or lacks "data" (the
-// service's own error is named), or the submit gives no task. When the limit passes, the job
-// returns what the last fetch held, fewer than asked or none; it fails only when no fetch reply
-// ever held "imgUrls". Messages never carry the keys or the token.
+// service's own error is named), the submit gives no task, a fetch answers with an error code
+// (the task failed), or kTimeLimit of waiting passes before the task is finished. Messages never
+// carry the keys or the token.
 class TextToImageSdk
 {
 public:

@@ -93,7 +93,7 @@ TEST(SdkPainting, FailuresShowTheShortRetryBox)
         {"no imgUrls before the time limit", job(kSubmitted, "{\"data\": {\"status\": 0}}"), false,
          limitFetches},
         {"one address when the time limit passes",
-         job(kSubmitted, "{\"data\": {\"imgUrls\": [\"https://p.example/1.png\"]}}"), true,
+         job(kSubmitted, "{\"data\": {\"imgUrls\": [\"https://p.example/1.png\"]}}"), false,
          limitFetches},
         {"second address is a local file",
          job(kSubmitted, imageObjects({"https://p.example/1.png", "file:///etc/passwd"})), true, 1},
@@ -121,6 +121,101 @@ TEST(SdkPainting, FailuresShowTheShortRetryBox)
                 f.t.desktop.statuses.join('\n').contains(QString::fromLatin1(issued.token)));
         }
         EXPECT_FALSE(f.t.desktop.statuses.join('\n').contains(f.t.settings.SECRET_KEYwx));
+    }
+}
+
+// The service answers a task still being painted in several shapes; each must keep the 5-second
+// polling going, and the finished answer that follows opens both pictures.
+TEST(SdkPainting, UnfinishedAnswersOfEveryShapeKeepPolling)
+{
+    const QByteArray finished =
+        imageObjects({"https://p.example/1.png", "https://p.example/2.png"});
+    const struct
+    {
+        const char* what;
+        QByteArray unfinished;
+    } rows[] = {
+        {"running, two empty addresses",
+         R"({"data": {"status": 0, "imgUrls": [{"image": ""}, {"image": ""}]}})"},
+        {"running, two empty plain addresses", R"({"data": {"status": 0, "imgUrls": ["", ""]}})"},
+        {"running, addresses already filled in",
+         R"({"data": {"status": 0, "imgUrls": ["https://p.example/1.png", )"
+         R"("https://p.example/2.png"]}})"},
+        {"finished status, addresses still blank",
+         R"({"data": {"status": 1, "imgUrls": [{"image": " "}, {"image": ""}]}})"},
+        {"one address of two", R"({"data": {"imgUrls": ["https://p.example/1.png", ""]}})"},
+        {"queued, with a waiting time",
+         R"({"data": {"waiting": "1m", "imgUrls": ["https://p.example/1.png", )"
+         R"("https://p.example/2.png"]}})"},
+        {"no imgUrls yet", R"({"data": {"status": 0, "waiting": 30}})"},
+        {"an empty imgUrls", kRunning},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.platform.script(kSubmit, ScriptedReply::json(kSubmitted));
+        f.platform.script(kFetch, ScriptedReply::json(row.unfinished));
+        f.platform.script(kFetch, ScriptedReply::json(row.unfinished));
+        f.platform.script(kFetch, ScriptedReply::json(finished));
+
+        EXPECT_EQ(f.press(AIgetImage), QString());
+
+        EXPECT_EQ(f.platform.requestsTo(kFetch).size(), 3u);
+        EXPECT_EQ(f.pauseMillis(), (std::vector<long long>{5000, 5000, 5000, 3000, 2000}));
+        EXPECT_EQ(f.messageTexts(), QStringList{tip(kWaiting)});
+        EXPECT_EQ(f.t.desktop.openedUrls,
+                  (QStringList{f.t.settings.wxpage, QStringLiteral("https://p.example/1.png"),
+                               QStringLiteral("https://p.example/2.png")}));
+    }
+}
+
+// Only a failed task or the time limit ends the polling, and then with the retry box alone: the
+// waiting box would promise pictures that will not come.
+TEST(SdkPainting, AFailedTaskOrTheTimeLimitEndsThePolling)
+{
+    const QByteArray unfinished =
+        R"({"data": {"status": 0, "imgUrls": [{"image": ""}, {"image": ""}]}})";
+    const int limitFetches = TextToImageSdk::kTimeLimit / TextToImageSdk::kPollInterval;
+    const struct
+    {
+        const char* what;
+        QList<QByteArray> fetches; // the last one answers every later fetch
+        std::size_t fetched;
+        QString reason; // on the status line
+    } rows[] = {
+        {"the task fails while painting",
+         {unfinished, R"({"error_code": 282004, "error_msg": "task failed"})"},
+         2,
+         QStringLiteral("282004")},
+        {"an error beside the data",
+         {R"({"error_code": 17, "data": {"status": 0}})"},
+         1,
+         QStringLiteral("17")},
+        {"still painting after the limit",
+         {unfinished},
+         std::size_t(limitFetches),
+         QStringLiteral("60 秒")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.platform.script(kSubmit, ScriptedReply::json(kSubmitted));
+        auto served = std::make_shared<int>(0);
+        const QList<QByteArray> fetches = row.fetches;
+        f.platform.handle(kFetch, [served, fetches](const RecordedRequest&) {
+            return ScriptedReply::json(fetches[std::min(int(fetches.size()) - 1, (*served)++)]);
+        });
+
+        EXPECT_EQ(f.press(AIgetImage), QString());
+
+        EXPECT_EQ(f.platform.requestsTo(kFetch).size(), row.fetched);
+        EXPECT_EQ(f.messageTexts(), QStringList{tip(kRetry)});
+        EXPECT_TRUE(f.t.desktop.openedUrls.isEmpty());
+        const std::vector<long long> pauses = f.pauseMillis();
+        EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 5000), std::ptrdiff_t(row.fetched));
+        ASSERT_EQ(f.t.desktop.statuses.size(), 1);
+        EXPECT_TRUE(f.t.desktop.statuses[0].contains(row.reason))
+            << f.t.desktop.statuses[0].toStdString();
     }
 }
 
