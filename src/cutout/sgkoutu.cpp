@@ -1,3 +1,4 @@
+#include "cutout/error_excerpt.h"
 #include "cutout/handlers.h"
 #include "net/multipart.h"
 #include "workbench/failure.h"
@@ -12,16 +13,6 @@ namespace {
 
 constexpr char kRemoveBgPath[] = "/v1.0/removebg";
 constexpr char kApiKeyHeader[] = "X-Api-Key";
-constexpr int kShownErrorChars = 200;
-
-QString shortened(QString text)
-{
-    text = text.simplified();
-    if (text.size() > kShownErrorChars) {
-        text = text.left(kShownErrorChars) + QStringLiteral("…");
-    }
-    return text;
-}
 
 QByteArray contentTypeOf(const QByteArray& bytes)
 {
@@ -66,10 +57,18 @@ void sgkoutu(Workbench& wb)
             text.replace(wb.settings.API_KEYkt, QStringLiteral("***"));
         }
         wb.console.out(QStringLiteral("Error: %1 %2").arg(reply.status).arg(text));
-        wb.desktop.message(QStringLiteral("提示"),
-                           QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。\n%2")
-                               .arg(reply.status)
-                               .arg(shortened(text)));
+        QString box =
+            QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。").arg(reply.status);
+        if (const std::optional<QString> excerpt =
+                readableExcerpt(reply.body, wb.settings.API_KEYkt)) {
+            if (!excerpt->isEmpty()) {
+                box += QLatin1Char('\n') + *excerpt;
+            }
+        } else {
+            box += QStringLiteral("\n服务的回复不是文字（%1 字节），这里不显示。")
+                       .arg(reply.body.size());
+        }
+        wb.desktop.message(QStringLiteral("提示"), box);
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "cutout/handlers.h"
 #include "support/fake_platform.h"
+#include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 
@@ -123,7 +124,7 @@ TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
         {500, "{\"errors\": [{\"title\": \"Failed to process image\"}]}",
          QStringLiteral("Failed to process image")},
         {403, echoedKey, QStringLiteral("unknown key *** for this account")},
-        {400, longBody, QString::fromLatin1(longBody.left(200))},
+        {400, longBody, QString(200, QLatin1Char('x'))},
     };
     for (const RefusedRow& row : rows) {
         SCOPED_TRACE(row.status);
@@ -150,6 +151,52 @@ TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
         for (const QString& shown : {line, box}) {
             EXPECT_FALSE(shown.contains(f.t.settings.API_KEYkt)) << "the key is never shown";
         }
+    }
+}
+
+// The box under the refusal shows words a person can read: a JSON error's message, a text body's
+// start, and of a picture or other bytes only that they were not text.
+TEST(Sgkoutu, TheFailureBoxShowsOnlyTextOfTheReply)
+{
+    const QString head = QStringLiteral("抠图失败，服务返回状态 500，没有保存任何文件。");
+    const QString notText = QStringLiteral("\n服务的回复不是文字（%1 字节），这里不显示。");
+    const QByteArray png = test::encode(test::solidImage(4, 3, Qt::red), "PNG");
+    const QByteArray latin1 = "\xc9"
+                              "chec du traitement";
+    const struct
+    {
+        const char* what;
+        QByteArray contentType;
+        QByteArray body;
+        QString box;
+    } rows[] = {
+        {"a picture", "image/png", png, head + notText.arg(png.size())},
+        {"bytes called text", "text/plain", latin1, head + notText.arg(latin1.size())},
+        {"text with a NUL", "text/plain", QByteArray("busy\0now", 8), head + notText.arg(8)},
+        {"an errors list", "application/json",
+         R"({"errors": [{"title": "Failed to process image", "code": "unknown_foreground"}]})",
+         head + QStringLiteral("\nFailed to process image")},
+        {"an error object", "application/json",
+         R"({"error": {"code": 402, "message": "Insufficient credits"}})",
+         head + QStringLiteral("\nInsufficient credits")},
+        {"UTF-8 text", "text/plain; charset=utf-8", "服务繁忙，\n请稍后再试",
+         head + QStringLiteral("\n服务繁忙， 请稍后再试")},
+        {"an empty body", "text/plain", "", head},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        ScriptedReply reply;
+        reply.status = 500;
+        reply.contentType = row.contentType;
+        reply.body = row.body;
+        f.platform.script(kRemoveBg, reply);
+        f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
+
+        EXPECT_EQ(f.press(), QString());
+
+        ASSERT_EQ(f.t.desktop.messages.size(), 1u);
+        EXPECT_EQ(f.t.desktop.messages[0].text, row.box);
     }
 }
 
