@@ -126,6 +126,10 @@ void MainWindow::enableSettings(Settings& settings, Configuration& configuration
 {
     editableSettings_ = &settings;
     configuration_ = &configuration;
+    // Once, at start: the next start finds the file already mended and says nothing.
+    if (!configuration.startNotice().isEmpty()) {
+        setStatus(configuration.startNotice());
+    }
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(shortcut, &QShortcut::activated, this, [this] { openSettings(); });
     if (auto* desktop = dynamic_cast<QtDesktop*>(ownDesktop_.get())) {

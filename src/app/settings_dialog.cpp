@@ -3,6 +3,7 @@
 #include "cloud/credential_check.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,11 +28,30 @@ QString storeName()
 #endif
 }
 
+// The answers of "检查" run to some 70 characters (an unreachable platform names its address and
+// the system's reason): three lines of at least 24 wide characters hold them.
+constexpr int kAnswerLines = 3;
+constexpr int kAnswerWideChars = 24;
+
+// Measured the way the label lays out its own wrapped text, whose lines stand a little further
+// apart than the font's line spacing.
+int answerRoom(const QLabel* label)
+{
+    QLabel probe(QStringList(kAnswerLines, QStringLiteral("字")).join(QLatin1Char('\n')));
+    probe.setFont(label->font());
+    probe.setWordWrap(true);
+    return probe.heightForWidth(label->fontMetrics().horizontalAdvance(QChar(0x5B57)) * 4);
+}
+
 void showVerdict(QLabel* label, const QString& text, bool good)
 {
     label->setText(text);
     label->setStyleSheet(good ? QStringLiteral("color: #1b7d3a;")
                               : QStringLiteral("color: #b3261e;"));
+    // A window does not grow by itself for a wrapped label that needs more lines: the layout
+    // would squeeze it and cut its first and last lines. A longer answer than the room made for
+    // it raises the minimum instead, which makes the window grow.
+    label->setMinimumHeight(std::max(answerRoom(label), label->heightForWidth(label->width())));
 }
 
 } // namespace
@@ -43,9 +63,16 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("设置"));
 
-    storeNotice_ = new QLabel(storeNoticeText(), this);
+    storeNotice_ = new QLabel(this);
     storeNotice_->setObjectName(QStringLiteral("storeNotice"));
     storeNotice_->setWordWrap(true);
+    // The system's own words, often English, under the sentence the user is meant to read.
+    storeDetails_ = new QLabel(this);
+    storeDetails_->setObjectName(QStringLiteral("storeDetails"));
+    storeDetails_->setWordWrap(true);
+    storeDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    storeDetails_->setStyleSheet(QStringLiteral("color: #5f6368;"));
+    showStoreState();
 
     auto* addresses = new QGroupBox(QStringLiteral("地址"), this);
     auto* addressForm = new QFormLayout(addresses);
@@ -99,6 +126,7 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(storeNotice_);
+    layout->addWidget(storeDetails_);
     layout->addLayout(columns);
     layout->addWidget(error_);
     layout->addWidget(buttons_);
@@ -152,6 +180,11 @@ QWidget* SettingsDialog::credentialGroup(const QString& title, CredentialSet set
     if (checkable) {
         auto* result = new QLabel(group);
         result->setWordWrap(true);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Room made from the start, so an answer fits the size the dialog opened with.
+        result->setMinimumHeight(answerRoom(result));
+        result->setMinimumWidth(result->fontMetrics().horizontalAdvance(QChar(0x5B57)) *
+                                kAnswerWideChars);
         checkResult_.insert(int(set), result);
         form->addRow(result);
     }
@@ -180,24 +213,30 @@ void SettingsDialog::runCheck(CredentialSet set)
     checking_ = false;
 }
 
-QString SettingsDialog::storeNoticeText() const
+void SettingsDialog::showStoreState()
 {
     QString text;
+    const QString file = QDir::toNativeSeparators(configuration_.filePath());
+    const bool exposed = !configuration_.fileExposure().isEmpty();
     switch (configuration_.storeState()) {
     case Configuration::StoreState::Available:
         text = QStringLiteral("密钥保存在系统的凭据存储中（%1），设置文件里只有地址。")
                    .arg(storeName());
         break;
     case Configuration::StoreState::Absent:
-        text = QStringLiteral("这台机器上没有可用的系统凭据存储（%1）。密钥因此保存在设置文件中，"
-                              "只有你能读取：%2")
-                   .arg(configuration_.storeProblem(), configuration_.filePath());
+        text = QStringLiteral("这个桌面上没有运行系统凭据存储（%1）。").arg(storeName());
+        text += exposed ? QStringLiteral("密钥因此保存在设置文件中：%1").arg(file)
+                        : QStringLiteral("密钥因此保存在设置文件中，只有你能读取：%1").arg(file);
         break;
     case Configuration::StoreState::Refused:
-        text =
-            QStringLiteral("系统凭据存储拒绝了访问（%1）。保存时会再试一次；密钥不会写进设置文件。")
-                .arg(configuration_.storeProblem());
+        text = QStringLiteral("系统凭据存储拒绝了访问。保存时会再试一次；密钥不会写进设置文件。");
         break;
+    }
+    if (exposed) {
+        text +=
+            QStringLiteral("\n注意：设置文件 %1 里有密钥，别的用户也能读取，而且没能收紧它的权限"
+                           "（%2）。请自己把它改成只有你能读写，或换到只有你能进的文件夹。")
+                .arg(file, configuration_.fileExposure());
     }
     for (const QString& name : settingNames()) {
         if (configuration_.sourceOf(name) == SettingSource::Environment) {
@@ -205,7 +244,13 @@ QString SettingsDialog::storeNoticeText() const
             break;
         }
     }
-    return text;
+    storeNotice_->setText(text);
+
+    const QString details = configuration_.storeState() == Configuration::StoreState::Available
+                                ? QString()
+                                : configuration_.storeProblem();
+    storeDetails_->setText(details.isEmpty() ? QString() : QStringLiteral("详细信息：") + details);
+    storeDetails_->setVisible(!details.isEmpty());
 }
 
 void SettingsDialog::focusSetting(const QString& name)
@@ -250,7 +295,7 @@ void SettingsDialog::accept()
         }
     }
     const QString errors = configuration_.save(changed, settings_);
-    storeNotice_->setText(storeNoticeText());
+    showStoreState();
     if (!errors.isEmpty()) {
         error_->setText(errors);
         return;

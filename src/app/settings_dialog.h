@@ -32,6 +32,7 @@ public:
     QPushButton* checkButton(CredentialSet set) const { return check_.value(int(set)); }
     QLabel* checkResult(CredentialSet set) const { return checkResult_.value(int(set)); }
     QLabel* storeNotice() const { return storeNotice_; }
+    QLabel* storeDetails() const { return storeDetails_; }
     QLabel* errorLine() const { return error_; }
 
     void accept() override;
@@ -44,7 +45,7 @@ private:
     QLineEdit* addField(const QString& name, bool secret);
     QWidget* credentialGroup(const QString& title, CredentialSet set, bool checkable);
     void runCheck(CredentialSet set);
-    QString storeNoticeText() const;
+    void showStoreState();
 
     Settings& settings_;
     Configuration& configuration_;
@@ -55,6 +56,7 @@ private:
     QHash<int, QLabel*> checkResult_;
     QPushButton* cutoutReveal_ = nullptr;
     QLabel* storeNotice_ = nullptr;
+    QLabel* storeDetails_ = nullptr;
     QLabel* error_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     bool checking_ = false;

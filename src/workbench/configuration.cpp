@@ -30,6 +30,29 @@ bool createOwnerOnly(const QString& path, const QByteArray& text)
     return file.write(text) == text.size();
 }
 
+// Whether other accounts may read the file. On Windows the folder's access list decides, and the
+// permission bits Qt reports for a file say nothing about it: nothing to tighten there.
+bool othersMayRead(const QString& path)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(path);
+    return false;
+#else
+    return QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
+#endif
+}
+
+bool holdsKey(const QString& path)
+{
+    const QSettings ini(path, QSettings::IniFormat);
+    for (const QString& name : secretNames()) {
+        if (!ini.value(name).toString().trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray templateText(bool withSecrets)
 {
     QByteArray text = "; Quillmere settings, read once at start.\n"
@@ -74,6 +97,8 @@ Settings Configuration::load()
     if (!QFileInfo::exists(filePath_)) {
         createOwnerOnly(filePath_, templateText(storeState_ == StoreState::Absent));
     }
+    // Before the keys move to a store: they were exposed all the same, and the user should know.
+    guardFile();
     if (storeState_ == StoreState::Available) {
         moveFileSecretsToStore(stored);
     }
@@ -105,10 +130,29 @@ Settings Configuration::load()
     return s;
 }
 
+void Configuration::guardFile()
+{
+    startNotice_.clear();
+    fileExposure_.clear();
+    if (!othersMayRead(filePath_) || !holdsKey(filePath_)) {
+        return;
+    }
+    // Like ssh with its key files, but mended rather than refused: a file copied in or written by
+    // another program is the usual cause, and refusing would only lock the user out.
+    QFile file(filePath_);
+    if (file.setPermissions(kOwnerOnly) && !othersMayRead(filePath_)) {
+        startNotice_ = QStringLiteral("设置文件里有密钥，别的用户也能读取；已改为只有你能读写：%1")
+                           .arg(QDir::toNativeSeparators(filePath_));
+        return;
+    }
+    fileExposure_ =
+        file.errorString().isEmpty() ? QStringLiteral("权限没有改变") : file.errorString();
+}
+
 void Configuration::readStore(QHash<QString, QString>& stored)
 {
     storeState_ = StoreState::Absent;
-    storeProblem_ = QStringLiteral("这台机器上没有系统凭据存储");
+    storeProblem_.clear(); // no store at all has no words of its own
     if (!store_) {
         return;
     }

@@ -37,6 +37,12 @@ public:
     QString storeProblem() const { return storeProblem_; } // the store's own words, no secret
     SettingSource sourceOf(const QString& name) const { return sources_.value(name); }
     QString filePath() const { return filePath_; }
+    // For the status line, once: the settings file held keys others could read and was made
+    // owner-only at this start. Empty text when there was nothing to mend.
+    QString startNotice() const { return startNotice_; }
+    // Why others can still read the keys in the settings file (it could not be made owner-only),
+    // or empty text.
+    QString fileExposure() const { return fileExposure_; }
     static QString environmentVariable(const QString& name);
 
     // Writes the given values, skipping those an environment variable overrides: secrets to the
@@ -45,6 +51,7 @@ public:
     QString save(const QHash<QString, QString>& values, Settings& settings);
 
 private:
+    void guardFile();
     void readStore(QHash<QString, QString>& stored);
     void moveFileSecretsToStore(QHash<QString, QString>& stored);
     QString writeFile(const QHash<QString, QString>& values, const QStringList& removals);
@@ -54,6 +61,8 @@ private:
     Environment environment_;
     StoreState storeState_ = StoreState::Absent;
     QString storeProblem_;
+    QString startNotice_;
+    QString fileExposure_;
     QHash<QString, SettingSource> sources_;
 };
 

@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -154,8 +156,96 @@ TEST_F(DialogFixture, WithoutAStoreTheDialogSaysWhereTheKeysGo)
     bare.load();
     SettingsDialog dialog(t.settings, bare, t.http);
     const QString notice = dialog.storeNotice()->text();
-    EXPECT_TRUE(notice.contains(QStringLiteral("没有可用的系统凭据存储")));
+    EXPECT_TRUE(notice.contains(QStringLiteral("没有运行系统凭据存储")));
     EXPECT_TRUE(notice.contains(bare.filePath()));
+    EXPECT_TRUE(dialog.storeDetails()->text().isEmpty());
+}
+
+// The top line speaks the user's language; the system's own words wait under the details.
+TEST_F(DialogFixture, WithoutARunningStoreTheTopLineSaysSoInChinese)
+{
+    const QString systemWords = QStringLiteral(
+        "Failed to execute child process \"dbus-launch\" (No such file or directory)");
+    test::FakeSecretStore absent;
+    absent.mode = test::FakeSecretStore::Mode::Absent;
+    absent.absentError = systemWords;
+    Configuration bare(t.path(QStringLiteral("bare.ini")), &absent,
+                       [](const QString&) { return QString(); });
+    bare.load();
+    SettingsDialog dialog(t.settings, bare, t.http);
+    const QString notice = dialog.storeNotice()->text();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("这个桌面上没有运行系统凭据存储")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("密钥因此保存在设置文件中")));
+    EXPECT_TRUE(notice.contains(bare.filePath()));
+    EXPECT_FALSE(notice.contains(QStringLiteral("Failed"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("dbus")));
+    EXPECT_EQ(dialog.storeDetails()->text(), QStringLiteral("详细信息：") + systemWords);
+}
+
+TEST_F(DialogFixture, TheStatusLineTellsOnceOfAKeyFileMadeOwnerOnly)
+{
+    const QString path = t.path(QStringLiteral("shared.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("SECRET_KEYtx"), QStringLiteral("s1"));
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther));
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "second start");
+        Configuration shared(path, nullptr, [](const QString&) { return QString(); });
+        shared.load();
+        MainWindow window(t.settings, t.http, &t.desktop, &t.console);
+        window.enableSettings(t.settings, shared);
+        const QString line = window.statusLine()->text();
+        EXPECT_EQ(line.contains(QStringLiteral("只有你能读写")), firstStart) << line.toStdString();
+    }
+}
+
+// Marks a file unchangeable, even for root, while it lives; false where the system cannot.
+struct Unchangeable
+{
+    explicit Unchangeable(QString path) : path(std::move(path))
+    {
+        made = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), this->path}) == 0;
+    }
+    ~Unchangeable()
+    {
+        if (made) {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        }
+    }
+    QString path;
+    bool made = false;
+};
+
+// Where the file cannot be made owner-only (another owner, a read-only place) the dialog must not
+// claim that only the user reads it.
+TEST_F(DialogFixture, AKeyFileOthersStillReadIsNamedPlainly)
+{
+    const QString path = t.path(QStringLiteral("shared.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("API_KEYtx"), QStringLiteral("k1"));
+    }
+    const auto exposed = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, exposed));
+    Unchangeable lock(path);
+    if (!lock.made) {
+        GTEST_SKIP() << "this system cannot make a file unchangeable (chattr +i)";
+    }
+    Configuration shared(path, nullptr, [](const QString&) { return QString(); });
+    shared.load();
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOther);
+    EXPECT_EQ(shared.startNotice(), QString());
+
+    SettingsDialog dialog(t.settings, shared, t.http);
+    const QString notice = dialog.storeNotice()->text();
+    EXPECT_FALSE(notice.contains(QStringLiteral("只有你能读取"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("别的用户也能读取"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(shared.filePath()));
 }
 
 // Answers the next modal window with the given action, from inside its event loop. Gives up

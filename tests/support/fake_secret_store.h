@@ -16,6 +16,8 @@ public:
     QHash<QString, QString> entries;
     QSet<QString> failingWrites;
     int writes = 0;
+    // The system's own words when the store is absent, as the real store reports them.
+    QString absentError = QStringLiteral("no secret service on the bus");
 
     Read read(const QString& name) override
     {
@@ -54,8 +56,7 @@ private:
         Read r;
         r.status = Read::Failed;
         r.refused = mode == Mode::Locked;
-        r.error = r.refused ? QStringLiteral("the user dismissed the unlock prompt")
-                            : QStringLiteral("no secret service on the bus");
+        r.error = r.refused ? QStringLiteral("the user dismissed the unlock prompt") : absentError;
         return r;
     }
 };

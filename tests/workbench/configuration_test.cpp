@@ -229,5 +229,55 @@ TEST_F(ConfigFixture, WithoutAStoreKeysGoToAFileOnlyItsOwnerReads)
     EXPECT_EQ(fileValue(QStringLiteral("SECRET_KEYtx")), QStringLiteral("s1"));
 }
 
+// A file with keys that others can read is made owner-only at start and the user is told once;
+// a file without keys is not the program's to change.
+TEST_F(ConfigFixture, AFileWithKeysThatOthersReadBecomesOwnerOnlyAtStart)
+{
+    constexpr auto kGroupRead = QFileDevice::ReadGroup;
+    constexpr auto kAllRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const struct
+    {
+        const char* what;
+        QHash<QString, QString> values;
+        QFileDevice::Permissions others;
+        bool withStore;
+        bool tightened;
+    } rows[] = {
+        {"0644 with a key",
+         {{"bdhost", "https://a.example"}, {"API_KEYtx", "k1"}},
+         kAllRead,
+         false,
+         true},
+        {"0640 with a secret key", {{"SECRET_KEYwx", "s1"}}, kGroupRead, false, true},
+        {"0644 with a key a store takes over", {{"API_KEYkt", "kt1"}}, kAllRead, true, true},
+        {"0644 with only addresses", {{"bdhost", "https://a.example"}}, kAllRead, false, false},
+        {"0644 with an empty key", {{"API_KEYtx", ""}}, kAllRead, false, false},
+        {"0600 with a key", {{"API_KEYtx", "k1"}}, {}, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(path);
+        writeFile(row.values);
+        ASSERT_TRUE(QFile::setPermissions(path, kOwnerOnly | row.others));
+
+        Configuration first = configuration(row.withStore ? &store : nullptr);
+        first.load();
+        EXPECT_EQ(QFile::permissions(path), row.tightened ? kOwnerOnly : kOwnerOnly | row.others);
+        if (row.tightened) {
+            EXPECT_TRUE(first.startNotice().contains(QStringLiteral("只有你能读写")))
+                << first.startNotice().toStdString();
+            EXPECT_TRUE(first.startNotice().contains(first.filePath()));
+        } else {
+            EXPECT_EQ(first.startNotice(), QString());
+        }
+        EXPECT_EQ(first.fileExposure(), QString());
+
+        // Said once: the next start finds nothing to mend.
+        Configuration second = configuration(row.withStore ? &store : nullptr);
+        second.load();
+        EXPECT_EQ(second.startNotice(), QString());
+    }
+}
+
 } // namespace
 } // namespace qm
