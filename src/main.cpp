@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/theme.h"
+#include "app/translations.h"
 #include "net/http_client.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("1.6"));
     // Lets Wayland desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    qm::app::installQtTranslations(QCoreApplication::applicationDirPath());
 
     qm::KeychainStore store;
     qm::Configuration configuration(qm::Settings::defaultPath(), &store);

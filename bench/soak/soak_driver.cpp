@@ -40,13 +40,13 @@ public:
     QString saveFolder;
     std::deque<QString> folders;
 
-    QString openFile(const QString&) override { return openAnswer; }
+    QString openFile(DialogKind, const QString&) override { return openAnswer; }
     QString saveFile(const SaveDialog& dialog) override
     {
         return saveFolder + QStringLiteral("/result.") +
                (dialog.defaultSuffix.isEmpty() ? QStringLiteral("out") : dialog.defaultSuffix);
     }
-    QString chooseFolder(const QString&) override
+    QString chooseFolder(DialogKind, const QString&) override
     {
         if (folders.empty()) {
             return {};
@@ -56,6 +56,7 @@ public:
         return f;
     }
     void message(const QString&, const QString&) override { ++messages; }
+    void showResult(const QString&) override {}
     bool offerSettings(const QString&, const QString&, const QString&) override
     {
         ++messages;

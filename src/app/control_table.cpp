@@ -95,6 +95,39 @@ const QList<ControlSpec>& controlTable()
     return table;
 }
 
+QString accessibleNameOf(const ControlSpec& control)
+{
+    switch (control.kind) {
+    case ControlKind::Button:
+        return control.text;
+    case ControlKind::SpinBox:
+        return QStringLiteral("AI创作风格选择");
+    case ControlKind::Entry:
+        break;
+    }
+    switch (control.entry.value_or(Entry::Title)) {
+    case Entry::Title:
+        return QStringLiteral("AI创作的内容标题");
+    case Entry::Style:
+        return QStringLiteral("AI创作的风格");
+    case Entry::Denoise:
+        return QStringLiteral("去噪系数");
+    case Entry::Left:
+        return QStringLiteral("去除区域左边x坐标");
+    case Entry::Top:
+        return QStringLiteral("去除区域上边y坐标");
+    case Entry::Right:
+        return QStringLiteral("去除区域右边x坐标");
+    case Entry::Bottom:
+        return QStringLiteral("去除区域下边y坐标");
+    case Entry::Rows:
+        return QStringLiteral("切割的横排段数");
+    case Entry::Columns:
+        return QStringLiteral("切割的纵列条数");
+    }
+    return control.text;
+}
+
 const QStringList& rikwketc()
 {
     static const QStringList names = {

@@ -27,6 +27,10 @@ struct ControlSpec
 // The 47 controls in creation order (the keyboard focus order follows it).
 const QList<ControlSpec>& controlTable();
 
+// What a screen reader announces for a control: a button's label; an entry's meaning, since its
+// text is only an example the user overwrites.
+QString accessibleNameOf(const ControlSpec& control);
+
 // The painting style names of the spin box (rikwketc), in order.
 const QStringList& rikwketc();
 

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/comparison_view.h"
+#include "app/picture_intake.h"
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
@@ -8,17 +10,23 @@
 #include "cutout/handlers.h"
 #include "painting/handlers.h"
 #include "tools/handlers.h"
+#include "workbench/failure.h"
 #include "workbench/qt_desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -75,9 +83,18 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     statusBar()->addPermanentWidget(busyBar_);
 
     if (!desktop) {
-        ownDesktop_ = std::make_unique<QtDesktop>(
+        auto qtDesktop = std::make_unique<QtDesktop>(
             this, [this](const QString& line) { setStatus(line); },
             [this](const QString& what, int done, int total) { showBusy(what, done, total); });
+        folders_ = std::make_unique<FolderMemory>(settings.filePath, [this]() -> QString {
+            if (!wb_ || !wb_->picture.isSet()) {
+                return {};
+            }
+            return QFileInfo(wb_->picture.path()).absolutePath();
+        });
+        qtDesktop->setFolderMemory(folders_.get());
+        qtDesktop->setResultSink([this](const QString& path) { showComparison(path); });
+        ownDesktop_ = std::move(qtDesktop);
         desktop = ownDesktop_.get();
     }
     if (!console) {
@@ -111,6 +128,17 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     handlers_.insert(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
     handlers_.insert(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
     handlers_.insert(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
+    handlers_.insert(QStringLiteral("pastePicture"), [this](Workbench&) { pastePicture(); });
+    labels_.insert(QStringLiteral("pastePicture"), QStringLiteral("粘贴图片"));
+
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { run(QStringLiteral("selectpic")); });
+    // An entry field with the focus keeps Ctrl+V for its text (it claims the key first).
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, [this] { run(QStringLiteral("pastePicture")); });
+    setAcceptDrops(true);
+    status_->setAccessibleName(QStringLiteral("状态栏"));
+    busyBar_->setAccessibleName(QStringLiteral("进度"));
 
     qApp->installEventFilter(this);
     resize(160, 100);
@@ -182,6 +210,7 @@ void MainWindow::buildPanel()
             break;
         }
         w->setObjectName(row.objectName);
+        w->setAccessibleName(accessibleNameOf(row));
         w->setProperty("widthChars", row.widthChars);
         w->setFixedWidth(pixelsForChars(w, row.widthChars));
         grid_->addWidget(w, row.row, row.column, Qt::AlignCenter);
@@ -201,21 +230,29 @@ QLineEdit* MainWindow::entryField(Entry entry) const
 
 void MainWindow::run(const QString& handler)
 {
-    if (busy_) {
-        return; // one handler at a time; input is held back meanwhile, this guards the rest
-    }
     const QString label = labels_.value(handler, handler);
     const auto it = handlers_.constFind(handler);
     if (it == handlers_.constEnd()) {
-        setStatus(QStringLiteral("“%1”还不能使用").arg(label));
+        if (!busy_) {
+            setStatus(QStringLiteral("“%1”还不能使用").arg(label));
+        }
         return;
+    }
+    const Handler& h = *it;
+    dispatch(label, [this, &h] { h(*wb_); });
+}
+
+void MainWindow::dispatch(const QString& label, const std::function<void()>& action)
+{
+    if (busy_) {
+        return; // one handler at a time; input is held back meanwhile, this guards the rest
     }
     busy_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     setStatus(QStringLiteral("正在运行：%1…").arg(label));
     statusTouched_ = false;
     try {
-        (*it)(*wb_);
+        action();
         if (!statusTouched_) {
             setStatus(QStringLiteral("完成：%1").arg(label));
         }
@@ -305,21 +342,28 @@ void MainWindow::meitumode()
 
 void MainWindow::selectpic()
 {
-    const QString path = wb_->desktop.openFile();
+    const QString path = wb_->desktop.openFile(DialogKind::Picture);
     if (path.isEmpty()) {
         setStatus(QStringLiteral("没有选择图片，当前图片不变"));
         return;
     }
+    choosePicture(path);
+}
+
+void MainWindow::choosePicture(const QString& path)
+{
     wb_->picture.choose(path);
     if (!preview_) {
         preview_ = new QLabel(panel_);
         preview_->setObjectName(QStringLiteral("image_Label"));
+        preview_->setAccessibleName(QStringLiteral("图片预览"));
         preview_->setFixedSize(kPreviewSize);
         preview_->setAlignment(Qt::AlignCenter);
         grid_->addWidget(preview_, 0, 1, 18, 20);
         preview_->show();
         panel_->adjustSize();
     }
+    showPreview();
     // Only the centre that the label can show is decoded, so a huge picture previews quickly.
     QImageReader reader(path);
     const QSize size = reader.size();
@@ -343,6 +387,72 @@ void MainWindow::selectpic()
         setStatus(QStringLiteral("已选择：%1").arg(QDir::toNativeSeparators(path)));
     }
     QCoreApplication::processEvents();
+}
+
+void MainWindow::pastePicture()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) {
+        throw Failure(QStringLiteral("剪贴板是空的"));
+    }
+    // A file copied in a file manager is that file, not a picture of its icon.
+    const QString file = localFileIn(*data);
+    if (!file.isEmpty()) {
+        choosePicture(file);
+        return;
+    }
+    if (!data->hasImage()) {
+        throw Failure(QStringLiteral("剪贴板里没有图片：先复制一张图片或图片文件，再按 Ctrl+V"));
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    choosePicture(savePastedPicture(image, pastedPicturesFolder(), QDateTime::currentDateTime()));
+}
+
+void MainWindow::showPreview()
+{
+    if (comparison_) {
+        comparison_->hide();
+    }
+    if (preview_) {
+        preview_->show();
+    }
+}
+
+void MainWindow::showComparison(const QString& result)
+{
+    if (!wb_->picture.isSet() || !preview_) {
+        return;
+    }
+    if (!comparison_) {
+        comparison_ = new ComparisonView(kPreviewSize, panel_);
+        comparison_->setObjectName(QStringLiteral("comparison"));
+        grid_->addWidget(comparison_, 0, 1, 18, 20);
+    }
+    // A result that is no picture (or an original that is none) leaves the plain preview.
+    if (!comparison_->compare(wb_->picture.path(), result)) {
+        showPreview();
+        return;
+    }
+    preview_->hide();
+    comparison_->show();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!busy_ && event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData() ? localFileIn(*event->mimeData()) : QString();
+    if (busy_ || path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    dispatch(QStringLiteral("拖入图片"), [this, path] { choosePicture(path); });
 }
 
 } // namespace qm::app

@@ -2,11 +2,13 @@
 
 #include "app/control_table.h"
 #include "workbench/configuration.h"
+#include "workbench/folder_memory.h"
 #include "workbench/workbench.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QGridLayout;
@@ -16,6 +18,7 @@ class QProgressBar;
 
 namespace qm::app {
 
+class ComparisonView;
 class StyleSpinBox;
 
 // txmh: the panel of 47 controls built from the control table, the preview, the status line,
@@ -37,6 +40,8 @@ public:
     QWidget* panel() const { return panel_; }
     QGridLayout* grid() const { return grid_; }
     QLabel* preview() const { return preview_; }
+    // The current picture beside the result saved last; null until a result is shown.
+    ComparisonView* comparison() const { return comparison_; }
     QLabel* statusLine() const { return status_; }
     StyleSpinBox* styleSpin() const { return spin_; }
     QLineEdit* entryField(Entry entry) const;
@@ -51,16 +56,27 @@ public:
     void jietumode();
     void meitumode();
     void selectpic();
+    // The rest of a choice, for a path from the dialog, a drop or a paste.
+    void choosePicture(const QString& path);
+    // Ctrl+V: a picture on the clipboard (or a copied picture file) becomes the current picture.
+    void pastePicture();
+    // An effect's saved result beside the current picture, until the next choice.
+    void showComparison(const QString& result);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildPanel();
+    void dispatch(const QString& label, const std::function<void()>& action);
+    void showPreview();
     void setStatus(const QString& line);
     void showBusy(const QString& what, int done, int total);
 
+    std::unique_ptr<FolderMemory> folders_;
     std::unique_ptr<Desktop> ownDesktop_;
     std::unique_ptr<Console> ownConsole_;
     std::unique_ptr<EntryFields> entries_;
@@ -72,6 +88,7 @@ private:
     QWidget* panel_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QLabel* preview_ = nullptr;
+    ComparisonView* comparison_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     StyleSpinBox* spin_ = nullptr;

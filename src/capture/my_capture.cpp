@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -171,6 +172,7 @@ void MyCapture::save(const QImage& picture)
     // The dialog may open beneath a window kept on top; the picture is taken already.
     hide();
     SaveDialog dialog;
+    dialog.kind = DialogKind::Screenshot;
     dialog.title = QStringLiteral("保存截图");
     dialog.filter = QStringLiteral("JPG files (*.jpg)");
     const QString chosen = wb_.desktop.saveFile(dialog);
@@ -188,6 +190,8 @@ void MyCapture::save(const QImage& picture)
         return;
     }
     outcome_.savedPath = path;
+    // Saved and on the clipboard too, ready to paste into a chat or a document.
+    QGuiApplication::clipboard()->setImage(picture);
     try {
         openResult(wb_, path);
     } catch (const Failure& failure) {

@@ -60,8 +60,10 @@ void quchushouxiemany(Workbench& wb)
     // Missing keys are named before the user picks folders, not in the middle of a batch.
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Handwriting);
-    const QString source = wb.desktop.chooseFolder(QStringLiteral("选择原件jpg png jpeg位置"));
-    const QString output = wb.desktop.chooseFolder(QStringLiteral("选择输出图片位置"));
+    const QString source = wb.desktop.chooseFolder(DialogKind::HandwritingSource,
+                                                   QStringLiteral("选择原件jpg png jpeg位置"));
+    const QString output =
+        wb.desktop.chooseFolder(DialogKind::HandwritingOutput, QStringLiteral("选择输出图片位置"));
     if (source.isEmpty() || output.isEmpty()) {
         return;
     }

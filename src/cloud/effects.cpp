@@ -105,7 +105,7 @@ void zdy_style(Workbench& wb)
                                       "选择第二个图片，输出混合图层画面。."));
     const QString token = platform::accessToken(wb, CredentialSet::Effects);
     const QByteArray content = wb.picture.readAll();
-    const QString stylePath = wb.desktop.openFile();
+    const QString stylePath = wb.desktop.openFile(DialogKind::StylePicture);
     if (stylePath.isEmpty()) {
         return; // the user changed their mind; nothing was sent
     }

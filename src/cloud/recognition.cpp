@@ -59,6 +59,7 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString report = reportLines(platform::send(wb, request).bodyText());
 
     SaveDialog dialog;
+    dialog.kind = DialogKind::Report;
     dialog.initialName = twin.reportName;
     dialog.defaultSuffix = QStringLiteral("txt");
     const QString path = wb.desktop.saveFile(dialog);

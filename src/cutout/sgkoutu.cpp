@@ -73,6 +73,7 @@ void sgkoutu(Workbench& wb)
     }
 
     SaveDialog dialog;
+    dialog.kind = DialogKind::CutOut;
     dialog.title = QStringLiteral("保存抠图");
     dialog.initialName = QStringLiteral("未命名抠图.png");
     dialog.defaultSuffix = QStringLiteral("png");

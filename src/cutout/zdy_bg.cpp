@@ -23,11 +23,12 @@ void zdy_bg(Workbench& wb)
         break;
     }
 
-    const QString background = wb.desktop.openFile();
+    const QString background = wb.desktop.openFile(DialogKind::Background);
     if (background.isEmpty()) {
         throw Failure(QStringLiteral("没有选择背景图片"));
     }
     SaveDialog dialog;
+    dialog.kind = DialogKind::Composite;
     dialog.initialName = wb.picture.suggestedName(QStringLiteral("%s-混合后.jpg"));
     dialog.defaultSuffix = QStringLiteral("jpg");
     const QString out = wb.desktop.saveFile(dialog);

@@ -42,7 +42,8 @@ void cutimgla(Workbench& wb)
     wb.desktop.message(
         kTitle, QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录."));
     const QString path = wb.picture.path();
-    const QString folder = wb.desktop.chooseFolder(QStringLiteral("选择输出图片位置"));
+    const QString folder =
+        wb.desktop.chooseFolder(DialogKind::GridOutput, QStringLiteral("选择输出图片位置"));
     if (folder.isEmpty()) {
         return;
     }

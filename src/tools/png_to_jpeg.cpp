@@ -137,7 +137,7 @@ void xuduopng2jpg(Workbench& wb)
     const QString title = QStringLiteral("提示");
     wb.desktop.message(title,
                        QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片."));
-    const QString folder = wb.desktop.chooseFolder();
+    const QString folder = wb.desktop.chooseFolder(DialogKind::PngFolder);
     if (folder.isEmpty()) {
         return;
     }

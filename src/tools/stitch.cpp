@@ -442,7 +442,7 @@ void pinjiezx(Workbench& wb)
     const QString title = QStringLiteral("提示");
     wb.desktop.message(title, QStringLiteral("选择一个文件夹，里边放你需要纵向合并的jpg "
                                              "图片，稍后会输出纵向拼接长图，它会包含那些图."));
-    const QString folder = wb.desktop.chooseFolder();
+    const QString folder = wb.desktop.chooseFolder(DialogKind::StitchFolder);
     if (folder.isEmpty()) {
         return;
     }

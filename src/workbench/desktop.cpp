@@ -14,6 +14,39 @@ ProgressScope::~ProgressScope()
     desktop_.endProgress();
 }
 
+QString dialogKindKey(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::Picture:
+        return QStringLiteral("picture");
+    case DialogKind::StylePicture:
+        return QStringLiteral("style_picture");
+    case DialogKind::Background:
+        return QStringLiteral("background");
+    case DialogKind::Result:
+        return QStringLiteral("result");
+    case DialogKind::CutOut:
+        return QStringLiteral("cut_out");
+    case DialogKind::Composite:
+        return QStringLiteral("composite");
+    case DialogKind::Screenshot:
+        return QStringLiteral("screenshot");
+    case DialogKind::Report:
+        return QStringLiteral("report");
+    case DialogKind::PngFolder:
+        return QStringLiteral("png_folder");
+    case DialogKind::StitchFolder:
+        return QStringLiteral("stitch_folder");
+    case DialogKind::GridOutput:
+        return QStringLiteral("grid_output");
+    case DialogKind::HandwritingSource:
+        return QStringLiteral("handwriting_source");
+    case DialogKind::HandwritingOutput:
+        return QStringLiteral("handwriting_output");
+    }
+    return QStringLiteral("other");
+}
+
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)
 {
     if (path.isEmpty() || defaultSuffix.isEmpty()) {

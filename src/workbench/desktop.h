@@ -6,8 +6,30 @@
 
 namespace qm {
 
+// What a file or folder dialog is for. Each kind opens where the user last chose one of its kind,
+// so pictures, results and batch folders do not drag one another around.
+enum class DialogKind {
+    Picture,           // the current picture
+    StylePicture,      // the second picture of a custom style
+    Background,        // the background of a composite
+    Result,            // an effect's result
+    CutOut,            // a cut-out's result
+    Composite,         // a composite's result
+    Screenshot,        // a region screenshot
+    Report,            // a recognition report
+    PngFolder,         // the folder of PNG files to convert
+    StitchFolder,      // the folder of JPG pictures to stitch
+    GridOutput,        // where grid pieces go
+    HandwritingSource, // the folder of documents with handwriting
+    HandwritingOutput, // where the cleaned documents go
+};
+
+// The name a kind is remembered under in the settings file.
+QString dialogKindKey(DialogKind kind);
+
 struct SaveDialog
 {
+    DialogKind kind = DialogKind::Result;
     QString title;
     QString initialName;
     QString defaultSuffix; // without the dot, e.g. "png"; appended to a typed name without one
@@ -22,9 +44,9 @@ public:
     virtual ~Desktop() = default;
 
     // Dialogs return empty text when cancelled.
-    virtual QString openFile(const QString& title = {}) = 0;
+    virtual QString openFile(DialogKind kind, const QString& title = {}) = 0;
     virtual QString saveFile(const SaveDialog& dialog) = 0;
-    virtual QString chooseFolder(const QString& title = {}) = 0;
+    virtual QString chooseFolder(DialogKind kind, const QString& title = {}) = 0;
     virtual void message(const QString& title, const QString& text) = 0;
     // A message about a missing or bad setting, with a button "去设置" that opens the settings
     // dialog at that setting. True when the user went there and saved.
@@ -38,6 +60,9 @@ public:
 
     // A fixed wait that keeps the window painted (with a countdown when long) and takes no input.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+
+    // A saved result shown beside the current picture in the preview, to compare the two.
+    virtual void showResult(const QString& path) = 0;
 
     // The status line at the bottom of the main window.
     virtual void status(const QString& line) = 0;

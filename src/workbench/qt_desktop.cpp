@@ -1,5 +1,7 @@
 #include "workbench/qt_desktop.h"
 
+#include "workbench/folder_memory.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -32,9 +34,18 @@ QWidget* QtDesktop::dialogParent() const
     return QApplication::activeWindow();
 }
 
-QString QtDesktop::openFile(const QString& title)
+QString QtDesktop::startFolder(DialogKind kind) const
 {
-    return QFileDialog::getOpenFileName(dialogParent(), title);
+    return folders_ ? folders_->startFolder(kind) : QString();
+}
+
+QString QtDesktop::openFile(DialogKind kind, const QString& title)
+{
+    const QString path = QFileDialog::getOpenFileName(dialogParent(), title, startFolder(kind));
+    if (folders_) {
+        folders_->rememberFile(kind, path);
+    }
+    return path;
 }
 
 QString QtDesktop::saveFile(const SaveDialog& d)
@@ -46,18 +57,41 @@ QString QtDesktop::saveFile(const SaveDialog& d)
         dialog.setNameFilter(d.filter);
     }
     dialog.setDefaultSuffix(d.defaultSuffix);
+    const QString folder = startFolder(d.kind);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
     if (!d.initialName.isEmpty()) {
         dialog.selectFile(d.initialName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return withDefaultSuffix(dialog.selectedFiles().constFirst(), d.defaultSuffix);
+    const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), d.defaultSuffix);
+    if (folders_) {
+        folders_->rememberFile(d.kind, path);
+    }
+    return path;
 }
 
-QString QtDesktop::chooseFolder(const QString& title)
+QString QtDesktop::chooseFolder(DialogKind kind, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(dialogParent(), title);
+    // Opened inside the start folder, where the static helper would show its parent instead.
+    QFileDialog dialog(dialogParent(), title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString start = startFolder(kind);
+    if (!start.isEmpty()) {
+        dialog.setDirectory(start);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QString folder = dialog.selectedFiles().constFirst();
+    if (folders_) {
+        folders_->rememberFolder(kind, folder);
+    }
+    return folder;
 }
 
 void QtDesktop::message(const QString& title, const QString& text)
@@ -123,6 +157,13 @@ void QtDesktop::pause(std::chrono::milliseconds duration)
     loop.exec();
     if (countdown && busy_) {
         busy_(QString(), 0, 0);
+    }
+}
+
+void QtDesktop::showResult(const QString& path)
+{
+    if (result_) {
+        result_(path);
     }
 }
 

@@ -10,6 +10,8 @@ class QProgressDialog;
 
 namespace qm {
 
+class FolderMemory;
+
 // The real desktop: Qt's dialogs and message boxes, the shell through QDesktopServices and
 // QProcess, pauses that keep the window painted.
 class QtDesktop : public Desktop
@@ -20,19 +22,22 @@ public:
     using BusySink = std::function<void(const QString& what, int done, int total)>;
     // Opens the settings dialog at a setting; true when the user saved.
     using SettingsEditor = std::function<bool(const QString& name)>;
+    // Shows a saved result beside the current picture.
+    using ResultSink = std::function<void(const QString& path)>;
 
     QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy);
     ~QtDesktop() override;
 
-    QString openFile(const QString& title) override;
+    QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
-    QString chooseFolder(const QString& title) override;
+    QString chooseFolder(DialogKind kind, const QString& title) override;
     void message(const QString& title, const QString& text) override;
     bool offerSettings(const QString& title, const QString& text, const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
     void pause(std::chrono::milliseconds duration) override;
+    void showResult(const QString& path) override;
     void status(const QString& line) override;
     void beginProgress(const QString& title, int total) override;
     bool stepProgress(int done, const QString& label) override;
@@ -42,14 +47,20 @@ public:
 
     // Without one, offerSettings() is a plain message.
     void setSettingsEditor(SettingsEditor editor) { settingsEditor_ = std::move(editor); }
+    // Without one, dialogs open where the platform chooses. The memory outlives this desktop.
+    void setFolderMemory(FolderMemory* memory) { folders_ = memory; }
+    void setResultSink(ResultSink sink) { result_ = std::move(sink); }
 
 private:
     QWidget* dialogParent() const;
+    QString startFolder(DialogKind kind) const;
 
     QPointer<QWidget> window_;
     StatusSink status_;
     BusySink busy_;
     SettingsEditor settingsEditor_;
+    FolderMemory* folders_ = nullptr;
+    ResultSink result_;
     QProgressDialog* progress_ = nullptr;
     int progressTotal_ = 0;
 };

@@ -27,6 +27,7 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
     }
     writeFileAtomically(path, bytes);
     wb.desktop.pause(pause);
+    wb.desktop.showResult(path);
     openResult(wb, path);
     return path;
 }

@@ -3,6 +3,7 @@
 #include "workbench/failure.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImageReader>
 #include <QTest>
@@ -74,6 +75,7 @@ TEST_F(RegionScreenshot, SavesTheDraggedRectangleWithoutItsOutline)
     for (const auto& [press, release] : drags) {
         SCOPED_TRACE(QStringLiteral("press %1,%2").arg(press.x()).arg(press.y()).toStdString());
         qm::test::TestWorkbench t2;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the capture"));
         t2.desktop.saveAnswers << t2.path(QStringLiteral("shot"));
         runCapture(*t2.wb, grabber, [&](MyCapture& overlay) { drag(overlay, press, release); });
 
@@ -81,6 +83,7 @@ TEST_F(RegionScreenshot, SavesTheDraggedRectangleWithoutItsOutline)
         expectScreenPixels(saved, QPoint(41, 51), QSize(59, 149));
         ASSERT_EQ(t2.desktop.saveDialogs.size(), 1u);
         const SaveDialog& dialog = t2.desktop.saveDialogs.front();
+        EXPECT_EQ(dialog.kind, DialogKind::Screenshot);
         EXPECT_EQ(dialog.title, QStringLiteral("保存截图"));
         EXPECT_EQ(dialog.filter, QStringLiteral("JPG files (*.jpg)"));
         EXPECT_TRUE(dialog.initialName.isEmpty());
@@ -91,6 +94,12 @@ TEST_F(RegionScreenshot, SavesTheDraggedRectangleWithoutItsOutline)
         EXPECT_EQ(t2.desktop.minimized, 1);
         EXPECT_EQ(t2.desktop.restored, 1);
         EXPECT_EQ(QDir(t2.dir.path()).entryList(QDir::Files), QStringList{"shot.jpg"});
+        // The same pixels on the clipboard, without the JPEG's losses.
+        const QImage copied = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(copied.size(), QSize(59, 149));
+        const Alignment found = alignAgainstPattern(copied, QPoint(41, 51));
+        EXPECT_EQ(found.best, QPoint(41, 51));
+        EXPECT_LT(found.expectedError, 1.0);
     }
 }
 

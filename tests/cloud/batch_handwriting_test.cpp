@@ -119,6 +119,8 @@ TEST(BatchHandwriting, NamesOutputsByTheStemUpToTheLastDotAndSkipsTheRest)
     EXPECT_EQ(f.t.desktop.pauses.size(), std::size(expected));
     EXPECT_EQ(f.t.desktop.folderTitles, QStringList({QStringLiteral("选择原件jpg png jpeg位置"),
                                                      QStringLiteral("选择输出图片位置")}));
+    EXPECT_EQ(f.t.desktop.folderKinds, std::vector<DialogKind>({DialogKind::HandwritingSource,
+                                                                DialogKind::HandwritingOutput}));
     EXPECT_EQ(f.t.desktop.progressLabels.size(), qsizetype(std::size(expected)));
     EXPECT_EQ(f.t.desktop.log().mid(f.t.desktop.log().size() - 3),
               QStringList({QStringLiteral("progress-end"), QStringLiteral("open ") + f.out(),

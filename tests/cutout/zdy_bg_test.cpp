@@ -1,7 +1,7 @@
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
-#include "support/png_bytes.h"
 #include "support/pictures.h"
+#include "support/png_bytes.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 
@@ -156,7 +156,9 @@ TEST(ZdyBg, AsksForTheBackgroundThenTheNameAndOpensTheJpegAtOnce)
     ASSERT_EQ(t.desktop.saveDialogs.size(), 1u);
     EXPECT_EQ(t.desktop.saveDialogs[0].title, QString());
     EXPECT_EQ(t.desktop.saveDialogs[0].defaultSuffix, QStringLiteral("jpg"));
+    EXPECT_EQ(t.desktop.saveDialogs[0].kind, DialogKind::Composite);
     EXPECT_EQ(t.desktop.openTitles, QStringList{QString()});
+    EXPECT_EQ(t.desktop.openKinds, std::vector<DialogKind>{DialogKind::Background});
     EXPECT_TRUE(t.desktop.pauses.empty());
     QByteArray format;
     const QImage out = readBack(written, &format);

@@ -9,9 +9,10 @@ QString takeFirstOrEmpty(QStringList& queue)
 }
 } // namespace
 
-QString ScriptedDesktop::openFile(const QString& title)
+QString ScriptedDesktop::openFile(DialogKind kind, const QString& title)
 {
     openTitles << title;
+    openKinds.push_back(kind);
     const QString answer = takeFirstOrEmpty(openAnswers);
     log_ << QStringLiteral("open-dialog %1").arg(answer);
     return answer;
@@ -28,9 +29,10 @@ QString ScriptedDesktop::saveFile(const SaveDialog& dialog)
     return answer;
 }
 
-QString ScriptedDesktop::chooseFolder(const QString& title)
+QString ScriptedDesktop::chooseFolder(DialogKind kind, const QString& title)
 {
     folderTitles << title;
+    folderKinds.push_back(kind);
     const QString answer = takeFirstOrEmpty(folderAnswers);
     log_ << QStringLiteral("folder-dialog %1").arg(title);
     return answer;
@@ -79,6 +81,14 @@ void ScriptedDesktop::pause(std::chrono::milliseconds duration)
     log_ << QStringLiteral("pause %1").arg(duration.count());
     if (onPause) {
         onPause(duration);
+    }
+}
+
+void ScriptedDesktop::showResult(const QString& path)
+{
+    shownResults << path;
+    if (onShowResult) {
+        onShowResult(path);
     }
 }
 

@@ -30,12 +30,17 @@ public:
     std::vector<SaveDialog> saveDialogs;
     QStringList openTitles;
     QStringList folderTitles;
+    std::vector<DialogKind> openKinds;
+    std::vector<DialogKind> folderKinds;
     std::vector<Message> messages;
     QStringList openedPaths;
     QStringList openedUrls;
     QStringList startedPrograms;
     std::vector<std::chrono::milliseconds> pauses;
     QStringList statuses;
+    QStringList shownResults;
+    // A hook run when a result is shown in the preview (a window under test shows it).
+    std::function<void(const QString& path)> onShowResult;
     QStringList progressLabels;
     int minimized = 0;
     int restored = 0;
@@ -50,15 +55,16 @@ public:
     std::function<bool(const QString& name)> onOfferSettings;
     QStringList offeredSettings;
 
-    QString openFile(const QString& title) override;
+    QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
-    QString chooseFolder(const QString& title) override;
+    QString chooseFolder(DialogKind kind, const QString& title) override;
     void message(const QString& title, const QString& text) override;
     bool offerSettings(const QString& title, const QString& text, const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
     void pause(std::chrono::milliseconds duration) override;
+    void showResult(const QString& path) override;
     void status(const QString& line) override;
     void beginProgress(const QString& title, int total) override;
     bool stepProgress(int done, const QString& label) override;

@@ -1,7 +1,7 @@
+#include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/grid_cut.h"
-#include "support/picture_files.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -62,6 +62,7 @@ TEST(GridCut, ThreeRowsTwoColumnsOfAThousandBySixHundredOne)
         }
     }
     EXPECT_EQ(g.t.desktop.folderTitles, QStringList{QStringLiteral("选择输出图片位置")});
+    EXPECT_EQ(g.t.desktop.folderKinds, std::vector<DialogKind>{DialogKind::GridOutput});
     EXPECT_EQ(g.t.desktop.log().first(), QStringLiteral("message 注意: ") + kIntro);
     EXPECT_EQ(g.t.console.outLines, QStringList{kDone});
     ASSERT_EQ(g.t.desktop.messages.size(), 2u);

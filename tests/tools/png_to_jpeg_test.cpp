@@ -1,9 +1,9 @@
+#include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
-#include "support/picture_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +72,7 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
     EXPECT_EQ(t.desktop.messages[0].text, kIntro);
     EXPECT_EQ(t.desktop.messages[1].text, kDone);
     EXPECT_EQ(t.desktop.folderTitles, QStringList{QString()});
+    EXPECT_EQ(t.desktop.folderKinds, std::vector<DialogKind>{DialogKind::PngFolder});
     EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("5 / 5"));
 }
 

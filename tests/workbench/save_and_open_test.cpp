@@ -34,6 +34,8 @@ TEST(SaveAndOpen, WritesTheBytesPausesThenOpens)
     EXPECT_EQ(t.desktop.log(),
               QStringList({QStringLiteral("save-dialog cat.2023-黑白图上色后.png"),
                            QStringLiteral("pause 1000"), QStringLiteral("open ") + written}));
+    // Shown beside the current picture once it is whole on disk.
+    EXPECT_EQ(t.desktop.shownResults, QStringList{written});
 }
 
 TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
@@ -54,6 +56,7 @@ TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
     EXPECT_TRUE(t.desktop.pauses.empty());
+    EXPECT_TRUE(t.desktop.shownResults.isEmpty());
 }
 
 TEST(SaveAndOpen, AShellThatCannotOpenLeavesTheFileAndSaysSo)

@@ -1,0 +1,64 @@
+#include "app/picture_intake.h"
+
+#include "workbench/failure.h"
+#include "workbench/file_io.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace qm::app {
+
+QString localFileIn(const QMimeData& data)
+{
+    if (!data.hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return {};
+}
+
+QString pastedPicturesFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("quillmere"));
+}
+
+QString savePastedPicture(const QImage& image, const QString& folder, const QDateTime& at)
+{
+    if (image.isNull()) {
+        throw Failure(QStringLiteral("剪贴板里的图片是空的"));
+    }
+    if (!QDir().mkpath(folder)) {
+        throw Failure(QStringLiteral("无法建立文件夹 %1，粘贴的图片没有保存")
+                          .arg(QDir::toNativeSeparators(folder)));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(writer.errorString()));
+    }
+    const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".png"));
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = QDir(folder).filePath(stem + QStringLiteral("-%1.png").arg(n));
+    }
+    writeFileAtomically(path, png);
+    return path;
+}
+
+} // namespace qm::app
