@@ -1,7 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/comparison_view.h"
-#include "app/picture_intake.h"
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
@@ -10,23 +8,16 @@
 #include "cutout/handlers.h"
 #include "painting/handlers.h"
 #include "tools/handlers.h"
-#include "workbench/failure.h"
 #include "workbench/qt_desktop.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -56,8 +47,6 @@ int pixelsForChars(const QWidget* w, int chars)
     // Widths are given in average characters of the control's font, plus its frame.
     return w->fontMetrics().averageCharWidth() * chars + 12;
 }
-
-constexpr QSize kPreviewSize(1280, 600);
 
 } // namespace
 
@@ -338,121 +327,6 @@ void MainWindow::meitumode()
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     show();
     QCoreApplication::processEvents();
-}
-
-void MainWindow::selectpic()
-{
-    const QString path = wb_->desktop.openFile(DialogKind::Picture);
-    if (path.isEmpty()) {
-        setStatus(QStringLiteral("没有选择图片，当前图片不变"));
-        return;
-    }
-    choosePicture(path);
-}
-
-void MainWindow::choosePicture(const QString& path)
-{
-    wb_->picture.choose(path);
-    if (!preview_) {
-        preview_ = new QLabel(panel_);
-        preview_->setObjectName(QStringLiteral("image_Label"));
-        preview_->setAccessibleName(QStringLiteral("图片预览"));
-        preview_->setFixedSize(kPreviewSize);
-        preview_->setAlignment(Qt::AlignCenter);
-        grid_->addWidget(preview_, 0, 1, 18, 20);
-        preview_->show();
-        panel_->adjustSize();
-    }
-    showPreview();
-    // Only the centre that the label can show is decoded, so a huge picture previews quickly.
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() &&
-        (size.width() > kPreviewSize.width() || size.height() > kPreviewSize.height())) {
-        const QRect centre(std::max(0, (size.width() - kPreviewSize.width()) / 2),
-                           std::max(0, (size.height() - kPreviewSize.height()) / 2),
-                           std::min(size.width(), kPreviewSize.width()),
-                           std::min(size.height(), kPreviewSize.height()));
-        reader.setClipRect(centre);
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        preview_->setPixmap(QPixmap());
-        preview_->setText(QStringLiteral("此文件无法预览：%1\n（仍可把它发给各项服务）")
-                              .arg(QFileInfo(path).fileName()));
-        setStatus(QStringLiteral("已选择 %1，但无法预览：%2")
-                      .arg(QDir::toNativeSeparators(path), reader.errorString()));
-    } else {
-        preview_->setPixmap(QPixmap::fromImage(image));
-        setStatus(QStringLiteral("已选择：%1").arg(QDir::toNativeSeparators(path)));
-    }
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::pastePicture()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data) {
-        throw Failure(QStringLiteral("剪贴板是空的"));
-    }
-    // A file copied in a file manager is that file, not a picture of its icon.
-    const QString file = localFileIn(*data);
-    if (!file.isEmpty()) {
-        choosePicture(file);
-        return;
-    }
-    if (!data->hasImage()) {
-        throw Failure(QStringLiteral("剪贴板里没有图片：先复制一张图片或图片文件，再按 Ctrl+V"));
-    }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    choosePicture(savePastedPicture(image, pastedPicturesFolder(), QDateTime::currentDateTime()));
-}
-
-void MainWindow::showPreview()
-{
-    if (comparison_) {
-        comparison_->hide();
-    }
-    if (preview_) {
-        preview_->show();
-    }
-}
-
-void MainWindow::showComparison(const QString& result)
-{
-    if (!wb_->picture.isSet() || !preview_) {
-        return;
-    }
-    if (!comparison_) {
-        comparison_ = new ComparisonView(kPreviewSize, panel_);
-        comparison_->setObjectName(QStringLiteral("comparison"));
-        grid_->addWidget(comparison_, 0, 1, 18, 20);
-    }
-    // A result that is no picture (or an original that is none) leaves the plain preview.
-    if (!comparison_->compare(wb_->picture.path(), result)) {
-        showPreview();
-        return;
-    }
-    preview_->hide();
-    comparison_->show();
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!busy_ && event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event)
-{
-    const QString path = event->mimeData() ? localFileIn(*event->mimeData()) : QString();
-    if (busy_ || path.isEmpty()) {
-        return;
-    }
-    event->acceptProposedAction();
-    dispatch(QStringLiteral("拖入图片"), [this, path] { choosePicture(path); });
 }
 
 } // namespace qm::app
