@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -103,10 +104,14 @@ TEST(QtDesktopDialogs, OpenWhereTheUserLastChoseAFileOfThatKind)
     auto pick = [&](const QString& path) {
         test::whenModalShows<QFileDialog>([&openedAt, path](QFileDialog* dialog) {
             openedAt << dialog->directory().absolutePath();
+            // Typed into the name field, as a person does; the dialog reads the folder on its own.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
             if (dialog->fileMode() == QFileDialog::Directory) {
                 dialog->setDirectory(path);
+                name->clear();
             } else {
-                dialog->selectFile(path);
+                name->setText(path);
             }
             static_cast<QDialog*>(dialog)->accept(); // protected in QFileDialog
         });
