@@ -5,7 +5,7 @@
 namespace qm {
 
 // The system's credential store behind one door. The real one goes through QtKeychain (Secret
-// Service, Credential Manager, Keychain); tests put a map behind it.
+// Service, Keychain) or Windows' Credential Manager; tests put a map behind it.
 class SecretStore
 {
 public:

@@ -15,7 +15,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const bool kOnXcb = chooseXcbWhenThereIsADisplay();
+const bool kOnScreen = chooseScreenPlatform();
 
 // Hands out the real screen, or fails where a test says so.
 class FailingGrabber : public QtScreenGrabber
@@ -35,7 +35,7 @@ class RegionScreenshot : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!kOnXcb || !haveXServer()) {
+        if (!kOnScreen || !haveScreen()) {
             GTEST_SKIP() << "needs an X server (DISPLAY)";
         }
         pattern = std::make_unique<PatternWindow>(grabber);

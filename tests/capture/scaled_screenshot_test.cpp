@@ -22,9 +22,9 @@ namespace {
 constexpr qreal kScale = QM_CAPTURE_SCALE;
 
 // Before the application exists: every logical pixel of this run is kScale device pixels.
-const bool kOnXcb = [] {
+const bool kOnScreen = [] {
     qputenv("QT_SCALE_FACTOR", QM_TEXT(QM_CAPTURE_SCALE));
-    return chooseXcbWhenThereIsADisplay();
+    return chooseScreenPlatform();
 }();
 
 // A press at (100, 50) and a release at (40, 200): logical columns 41 to 99 and rows 51 to 199.
@@ -41,7 +41,7 @@ constexpr Expected kRows[] = {
 
 TEST(QM_CAPTURE_SUITE, SavesTheDevicePixelsUnderTheRectangleAtFullResolution)
 {
-    if (!kOnXcb || !haveXServer()) {
+    if (!kOnScreen || !haveScreen()) {
         GTEST_SKIP() << "needs an X server (DISPLAY)";
     }
     const auto row = std::find_if(std::begin(kRows), std::end(kRows),

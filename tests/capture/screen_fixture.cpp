@@ -12,19 +12,21 @@
 
 namespace qm::capture::test {
 
-bool chooseXcbWhenThereIsADisplay()
+bool chooseScreenPlatform()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    // X needs a server to talk to; Windows always has its desktop.
+    const QByteArray screen = QM_SCREEN_PLATFORM;
+    if (screen == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return false;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QPA_PLATFORM", screen);
     return true;
 }
 
-bool haveXServer()
+bool haveScreen()
 {
-    return QGuiApplication::platformName() == QStringLiteral("xcb");
+    return QGuiApplication::platformName() == QStringLiteral(QM_SCREEN_PLATFORM);
 }
 
 QRgb patternAt(int x, int y)

@@ -25,10 +25,10 @@ inline void PrintTo(const QSize& s, std::ostream* out)
 
 namespace qm::capture::test {
 
-// Set before the application exists: the tests want a real X server, and fall back to the
-// offscreen platform (and skip) where there is none.
-bool chooseXcbWhenThereIsADisplay();
-bool haveXServer();
+// Set before the application exists: the tests want a real screen (an X server, or the Windows
+// desktop), and fall back to the offscreen platform (and skip) where there is none.
+bool chooseScreenPlatform();
+bool haveScreen();
 
 // The screen's device pixels in flat 8-pixel blocks whose shade comes from the block's place, so
 // neighbouring blocks differ strongly and a saved picture shows where it was cut.

@@ -1,26 +1,22 @@
+#include "outside_store.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Runs against the real store: KeychainPresent inside a private session with a keyring daemon
-// (with_keyring.sh), KeychainAbsent where no session bus can be reached.
+// (with_keyring.sh) or in Windows' Credential Manager, KeychainAbsent where no session bus can
+// be reached.
 namespace qm {
 namespace {
 
 const QString kService = QStringLiteral("QuillmereTest");
 
-// What the desktop's own tools see in the store, as a person would check it.
 QString lookedUpFromOutside(const QString& name)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
-                                               kService, QStringLiteral("user"), name});
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return test::lookedUpFromOutside(kService, name);
 }
 
 TEST(KeychainPresent, KeepsReadsAndForgetsAnEntry)
@@ -59,6 +55,9 @@ TEST(KeychainPresent, SettingsFileKeysMoveIntoTheRealStore)
 
 TEST(KeychainAbsent, NoSessionBusMeansNoStoreAndTheKeysStayInTheFile)
 {
+    if (!test::storeCanBeAbsent()) {
+        GTEST_SKIP() << "Windows always has its Credential Manager: no session to take it from";
+    }
     KeychainStore store(kService);
     const SecretStore::Read read = store.read(QStringLiteral("API_KEYtx"));
     EXPECT_EQ(read.status, SecretStore::Read::Failed);

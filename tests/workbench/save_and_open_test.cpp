@@ -59,6 +59,37 @@ TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
     EXPECT_TRUE(t.desktop.shownResults.isEmpty());
 }
 
+TEST(SaveAndOpen, SavingOverAFileAnotherProgramHoldsOpenIsWholeOrNothing)
+{
+    // Windows refuses to replace a file that another program has open (a viewer showing the
+    // last result); elsewhere the replace goes through. Either way the user sees a whole file,
+    // old or new, a reason when it stayed old, and no temporary file beside it.
+    test::TestWorkbench t;
+    t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
+    const QString target = t.writeFile(QStringLiteral("已有结果.png"), "old result");
+    QFile holder(target);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+
+    t.desktop.saveAnswers << target;
+    QString reason;
+    try {
+        saveAndOpen(*t.wb, "new result", QStringLiteral("%s.png"));
+    } catch (const Failure& f) {
+        reason = f.reason();
+    }
+    holder.close();
+    const QByteArray now = contents(target);
+    if (reason.isEmpty()) {
+        EXPECT_EQ(now, QByteArray("new result"));
+    } else {
+        EXPECT_EQ(now, QByteArray("old result"));
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(target))) << reason.toStdString();
+        EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    }
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files).size(), 2)
+        << QDir(QFileInfo(target).path()).entryList(QDir::Files).join(u' ').toStdString();
+}
+
 TEST(SaveAndOpen, AShellThatCannotOpenLeavesTheFileAndSaysSo)
 {
     test::TestWorkbench t;
