@@ -3,8 +3,9 @@
 #include "workbench/keychain_store.h"
 
 #include <QByteArray>
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincred.h>
 
 namespace qm {
 
