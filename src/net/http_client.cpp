@@ -4,17 +4,22 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace qm::net {
 
-NetworkError::NetworkError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+NetworkError::NetworkError(const QString& reason, Kind kind)
+    : std::runtime_error(reason.toStdString()), kind_(kind)
+{
+}
 
 QByteArray HttpReply::header(QByteArrayView name) const
 {
@@ -72,6 +77,49 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
+// Proxies as the system configures them (environment variables, or the desktop's settings where
+// Qt can read them), asked per request so a changed setting applies without a restart.
+class SystemProxies : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return QNetworkProxyFactory::systemProxyForQuery(query);
+    }
+};
+
+// A request body that the network stack can read once and never rewind. When a connection
+// closes before the reply, Qt resends the request on a new one as long as it can rewind the
+// body; a paid service counts both copies. Refusing the rewind makes Qt report the drop instead.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return bytes_.size() - at_ + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(bytes_.size()) - at_);
+        if (n <= 0) {
+            return at_ >= bytes_.size() ? -1 : 0;
+        }
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
     // Qt turns 4xx/5xx statuses into these codes; they still carry a reply to read.
@@ -99,6 +147,7 @@ struct HttpClient::Private
             manager->setCookieJar(new NoCookies(manager.get()));
             manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
             manager->setStrictTransportSecurityEnabled(false);
+            manager->setProxyFactory(new SystemProxies);
         }
         return *manager;
     }
@@ -152,10 +201,12 @@ HttpReply HttpClient::send(const HttpRequest& request)
             return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
         };
         if (to.scheme() != from.scheme() || to.host() != from.host() || port(to) != port(from)) {
-            throw NetworkError(QStringLiteral("拒绝跟随到其他主机的重定向：%1").arg(where));
+            throw NetworkError(QStringLiteral("拒绝跟随到其他主机的重定向：%1").arg(where),
+                               NetworkError::Kind::Redirect);
         }
         if (hop >= kMaxRedirects) {
-            throw NetworkError(QStringLiteral("重定向次数过多：%1").arg(where));
+            throw NetworkError(QStringLiteral("重定向次数过多：%1").arg(where),
+                               NetworkError::Kind::Redirect);
         }
         // As browsers do: 307 and 308 repeat the request, the others fetch the new address.
         if (s == 303 || ((s == 301 || s == 302) && current.method != "GET")) {
@@ -175,7 +226,8 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
     const QUrl url = QUrl::fromEncoded(request.url, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        throw NetworkError(QStringLiteral("无法发送请求：地址无效（%1）").arg(where));
+        throw NetworkError(QStringLiteral("无法发送请求：地址无效（%1）").arg(where),
+                           NetworkError::Kind::BadAddress);
     }
 
     QNetworkRequest wire(url);
@@ -207,19 +259,25 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         std::any_of(request.headers.begin(), request.headers.end(), [](const Header& header) {
             return header.first.compare("content-type", Qt::CaseInsensitive) == 0;
         });
+    // Declared before the reply, so it outlives it.
+    OneShotBody body(request.body);
     if (request.method == "GET" && request.body.isEmpty()) {
         reply = network.get(wire);
-    } else if (request.method == "POST" && typed) {
-        reply = network.post(wire, request.body);
+    } else if (request.body.isEmpty()) {
+        // Nothing to upload, nothing for the stack to rewind. Also a POST whose caller set no
+        // type: a plain post() would invent one and warn about it.
+        reply = network.sendCustomRequest(wire, request.method, QByteArray());
     } else {
-        // Also a POST whose caller set no type, empty or not: a plain post() would invent one
-        // and warn about it.
-        reply = network.sendCustomRequest(wire, request.method, request.body);
+        wire.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        wire.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        reply = request.method == "POST" && typed
+                    ? network.post(wire, &body)
+                    : network.sendCustomRequest(wire, request.method, &body);
     }
     // Released on every path out of here, thrown or not.
     const std::unique_ptr<QNetworkReply> owner(reply);
 
-    QByteArray body;
+    QByteArray received;
     bool tooLarge = false;
     std::exception_ptr listenerFailure;
     const qint64 limit = d->maxReplyBytes;
@@ -245,10 +303,10 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        body += reply->readAll();
-        if (body.size() > limit) {
+        received += reply->readAll();
+        if (received.size() > limit) {
             tooLarge = true;
-            body.clear();
+            received.clear();
             reply->abort();
         }
     });
@@ -263,39 +321,77 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         std::rethrow_exception(listenerFailure);
     }
     if (tooLarge) {
-        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where));
+        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where),
+                           NetworkError::Kind::TooLarge);
     }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         QString reason;
+        NetworkError::Kind kind = NetworkError::Kind::Other;
         switch (error) {
         case QNetworkReply::ConnectionRefusedError:
             reason = QStringLiteral("连接被拒绝");
+            kind = NetworkError::Kind::Unreachable;
             break;
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError: // the stack wanted to send it again; we refused
             reason = QStringLiteral("连接被对方关闭，回复不完整");
+            kind = NetworkError::Kind::Dropped;
             break;
         case QNetworkReply::HostNotFoundError:
             reason = QStringLiteral("找不到主机");
+            kind = NetworkError::Kind::HostNotFound;
             break;
         case QNetworkReply::TimeoutError:
         case QNetworkReply::OperationCanceledError:
             reason = QStringLiteral("%1 秒内没有收到数据").arg(d->inactivityLimit.count());
+            kind = NetworkError::Kind::TimedOut;
             break;
         case QNetworkReply::SslHandshakeFailedError:
             reason = QStringLiteral("TLS 证书验证失败");
+            kind = NetworkError::Kind::Untrusted;
             break;
         case QNetworkReply::InsecureRedirectError:
             reason = QStringLiteral("拒绝跟随到其他主机的重定向");
+            kind = NetworkError::Kind::Redirect;
             break;
         case QNetworkReply::TooManyRedirectsError:
             reason = QStringLiteral("重定向次数过多");
+            kind = NetworkError::Kind::Redirect;
+            break;
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::UnknownProxyError:
+            reason = QStringLiteral("代理服务器出错（网络错误 %1）").arg(static_cast<int>(error));
+            kind = NetworkError::Kind::Proxy;
+            break;
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            reason = QStringLiteral("网络不通（网络错误 %1）").arg(static_cast<int>(error));
+            kind = NetworkError::Kind::Unreachable;
             break;
         default:
             reason = QStringLiteral("网络错误 %1").arg(static_cast<int>(error));
             break;
+        }
+        // Through a proxy, Qt reports the proxy's own refusal or missing name as if the platform's;
+        // the person needs to know it is the proxy.
+        if (kind == NetworkError::Kind::Unreachable || kind == NetworkError::Kind::HostNotFound) {
+            const QList<QNetworkProxy> proxies = network.proxyFactory()->queryProxy(
+                QNetworkProxyQuery(url, QNetworkProxyQuery::UrlRequest));
+            if (!proxies.isEmpty() && proxies.constFirst().type() != QNetworkProxy::NoProxy) {
+                kind = NetworkError::Kind::Proxy;
+                reason = QStringLiteral("经代理服务器 %1:%2 %3")
+                             .arg(proxies.constFirst().hostName())
+                             .arg(proxies.constFirst().port())
+                             .arg(reason);
+            }
         }
         // Qt's own text may quote the whole address; use it only when it holds no query.
         const QString detail = reply->errorString();
@@ -309,7 +405,7 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         if (detailIsSafe && !detail.isEmpty() && !timedOut) {
             reason += QStringLiteral("（%1）").arg(detail);
         }
-        throw NetworkError(QStringLiteral("%1：%2").arg(reason, where));
+        throw NetworkError(QStringLiteral("%1：%2").arg(reason, where), kind);
     }
 
     HttpReply result;
@@ -317,11 +413,12 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
     for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
         result.headers.emplace_back(header.first, header.second);
     }
-    body += reply->readAll();
-    if (body.size() > limit) {
-        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where));
+    received += reply->readAll();
+    if (received.size() > limit) {
+        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where),
+                           NetworkError::Kind::TooLarge);
     }
-    result.body = std::move(body);
+    result.body = std::move(received);
     return result;
 }
 

@@ -42,12 +42,34 @@ struct HttpReply
 class NetworkError : public std::runtime_error
 {
 public:
-    explicit NetworkError(const QString& reason);
+    // What went wrong, for callers that explain it to a person in their own words.
+    enum class Kind {
+        BadAddress,
+        Unreachable, // refused, or no route to the host
+        HostNotFound,
+        TimedOut,
+        Dropped, // the connection closed before a whole reply had arrived
+        Untrusted,
+        Proxy,
+        Redirect,
+        TooLarge,
+        Other,
+    };
+
+    explicit NetworkError(const QString& reason, Kind kind = Kind::Other);
     QString reason() const { return QString::fromUtf8(what()); }
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 // One client for the whole program. send() blocks its caller but runs a local event loop, so
-// the window keeps repainting while a reply is awaited.
+// the window keeps repainting while a reply is awaited. The system's proxy settings are used.
+//
+// A request with a body goes out at most once per send(): the network stack would otherwise
+// send it again on its own when a connection closes before the reply, and a paid service
+// counts every copy it receives.
 class HttpClient
 {
 public:

@@ -47,6 +47,11 @@ QString dialogKindKey(DialogKind kind)
     return QStringLiteral("other");
 }
 
+void Desktop::messageWithDetails(const QString& title, const QString& text, const QString& details)
+{
+    message(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+}
+
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)
 {
     if (path.isEmpty() || defaultSuffix.isEmpty()) {

@@ -48,6 +48,9 @@ public:
     virtual QString saveFile(const SaveDialog& dialog) = 0;
     virtual QString chooseFolder(DialogKind kind, const QString& title = {}) = 0;
     virtual void message(const QString& title, const QString& text) = 0;
+    // A box with a short text and a long part folded under "显示详细信息" (one line per item).
+    virtual void messageWithDetails(const QString& title, const QString& text,
+                                    const QString& details);
     // A message about a missing or bad setting, with a button "去设置" that opens the settings
     // dialog at that setting. True when the user went there and saved.
     virtual bool offerSettings(const QString& title, const QString& text, const QString& name) = 0;

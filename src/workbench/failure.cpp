@@ -4,4 +4,9 @@ namespace qm {
 
 Failure::Failure(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 
+Failure::Failure(const QString& reason, const QString& setting)
+    : std::runtime_error(reason.toStdString()), setting_(setting)
+{
+}
+
 } // namespace qm

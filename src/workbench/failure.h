@@ -11,7 +11,14 @@ class Failure : public std::runtime_error
 {
 public:
     explicit Failure(const QString& reason);
+    // A failure that a setting causes (a key the platform refused): the dispatcher offers to
+    // open the settings dialog at it.
+    Failure(const QString& reason, const QString& setting);
     QString reason() const { return QString::fromUtf8(what()); }
+    const QString& setting() const { return setting_; }
+
+private:
+    QString setting_;
 };
 
 } // namespace qm

@@ -100,6 +100,21 @@ void QtDesktop::message(const QString& title, const QString& text)
     box.exec();
 }
 
+void QtDesktop::messageWithDetails(const QString& title, const QString& text,
+                                   const QString& details)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
+    // Qt folds the details away behind its own "Show Details..." button, which our translations
+    // may not reach; the button's text is set by hand.
+    box.setDetailedText(details);
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            button->setText(QStringLiteral("显示详细信息"));
+        }
+    }
+    box.exec();
+}
+
 bool QtDesktop::offerSettings(const QString& title, const QString& text, const QString& name)
 {
     if (!settingsEditor_) {

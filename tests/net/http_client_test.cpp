@@ -244,6 +244,105 @@ TEST(HttpClient, NoReplyIsANetworkErrorThatNamesOnlyHostAndPath)
     EXPECT_EQ(http.send({"GET", platform.baseUrl() + "/fine", {}, {}}).body, R"({"ok": 1})");
 }
 
+NetworkError::Kind kindOf(HttpClient& http, const HttpRequest& request)
+{
+    try {
+        http.send(request);
+        ADD_FAILURE() << "expected a NetworkError";
+    } catch (const NetworkError& e) {
+        return e.kind();
+    }
+    return NetworkError::Kind::Other;
+}
+
+TEST(HttpClient, ARequestWithABodyGoesOutOnceWhenTheConnectionDropsBeforeTheReply)
+{
+    // The network stack resends a request on its own when a connection closes before the reply;
+    // a paid service counts every copy. Cold and warm connections, plain and TLS.
+    for (const auto transport : {FakePlatform::Transport::Http, FakePlatform::Transport::Https}) {
+        for (const bool warm : {false, true}) {
+            SCOPED_TRACE(
+                std::string(transport == FakePlatform::Transport::Http ? "http" : "https") +
+                (warm ? ", warm connection" : ", cold connection"));
+            FakePlatform platform(transport);
+            ScriptedReply drop = ScriptedReply::json(R"({"image": "aGk="})");
+            drop.fault = ScriptedReply::Fault::DropBeforeReply;
+            platform.script("/paid", drop);
+            platform.script("/paid", drop);
+            platform.script("/paid", drop);
+            platform.script("/warm", ScriptedReply::json("{}"));
+            HttpClient http(std::chrono::seconds(5));
+            http.addTrustedCertificates(FakePlatform::testCaCertificates());
+            if (warm) {
+                http.send({"GET", platform.baseUrl() + "/warm", {}, {}});
+            }
+            const HttpRequest paid{"POST",
+                                   platform.baseUrl() + "/paid?" + secretQuery,
+                                   {{"content-type", "application/x-www-form-urlencoded"}},
+                                   "image=" + QByteArray(100000, 'A')};
+            EXPECT_EQ(kindOf(http, paid), NetworkError::Kind::Dropped);
+            const auto seen = platform.requestsTo("/paid");
+            ASSERT_EQ(seen.size(), 1u) << "the request went out more than once";
+            EXPECT_EQ(seen[0].body.size(), paid.body.size());
+
+            // A custom method with a body is held to the same rule, and the client goes on.
+            EXPECT_EQ(kindOf(http, {"PUT", platform.baseUrl() + "/paid", {}, "x=1"}),
+                      NetworkError::Kind::Dropped);
+            EXPECT_EQ(platform.requestsTo("/paid").size(), 2u);
+            platform.script("/fine", ScriptedReply::json(R"({"ok": 1})"));
+            EXPECT_EQ(http.send({"POST", platform.baseUrl() + "/fine", {}, "a=b"}).body,
+                      R"({"ok": 1})");
+        }
+    }
+}
+
+TEST(HttpClient, NetworkFailuresSayWhatKindTheyAre)
+{
+    FakePlatform platform;
+    ScriptedReply silent = ScriptedReply::json("{}");
+    silent.delay = std::chrono::seconds(3);
+    platform.script("/silent", silent);
+    FakePlatform untrusted(FakePlatform::Transport::HttpsUntrusted);
+    HttpClient http(std::chrono::seconds(1));
+    using Kind = NetworkError::Kind;
+    EXPECT_EQ(kindOf(http, {"GET", FakePlatform::closedPortUrl() + "/x", {}, {}}),
+              Kind::Unreachable);
+    EXPECT_EQ(kindOf(http, {"GET", "http://no-such-host.invalid/x", {}, {}}), Kind::HostNotFound);
+    EXPECT_EQ(kindOf(http, {"POST", platform.baseUrl() + "/silent", {}, "a=b"}), Kind::TimedOut);
+    EXPECT_EQ(kindOf(http, {"GET", untrusted.baseUrl() + "/x", {}, {}}), Kind::Untrusted);
+    EXPECT_EQ(kindOf(http, {"GET", "ftp://127.0.0.1/x", {}, {}}), Kind::BadAddress);
+    EXPECT_TRUE(untrusted.requests().empty());
+}
+
+TEST(HttpClient, GoesThroughTheSystemProxyAndNamesAProxyFailure)
+{
+    // The system's setting as the environment gives it; read per request.
+    FakePlatform proxy;
+    proxy.setDefaultReply(ScriptedReply::json(R"({"via": "proxy"})"));
+    qputenv("http_proxy", proxy.baseUrl());
+    qputenv("no_proxy", "");
+    HttpClient http(std::chrono::seconds(5));
+    const HttpReply reply =
+        http.send({"POST", "http://platform.example/rest/x?" + secretQuery, {}, "image=x"});
+    EXPECT_EQ(reply.body, R"({"via": "proxy"})");
+    const auto seen = proxy.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "http://platform.example/rest/x");
+    EXPECT_EQ(seen[0].body, "image=x");
+
+    qputenv("http_proxy", FakePlatform::closedPortUrl());
+    HttpClient refused(std::chrono::seconds(5));
+    try {
+        refused.send({"GET", "http://platform.example/x?" + secretQuery, {}, {}});
+        ADD_FAILURE() << "expected a proxy failure";
+    } catch (const NetworkError& e) {
+        EXPECT_EQ(e.kind(), NetworkError::Kind::Proxy) << e.what();
+        expectRedacted(e.what(), "http://platform.example/x");
+    }
+    qunsetenv("http_proxy");
+    qunsetenv("no_proxy");
+}
+
 TEST(HttpClient, FollowsRedirectsOnlyWithinTheOrigin)
 {
     FakePlatform platform;

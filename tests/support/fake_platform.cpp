@@ -1,17 +1,21 @@
 #include "support/fake_platform.h"
 
 #include <QTcpServer>
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
 
 namespace qm::test {
@@ -220,6 +224,29 @@ std::optional<QByteArray> itemOf(const QByteArray& text, QByteArrayView name)
     return std::nullopt;
 }
 
+// The server offers no handle on a connection, so the socket is found by its two ports and shut
+// down under the server's feet: the client sees the connection close with nothing sent back.
+void dropConnection(int localPort, int remotePort)
+{
+    const auto portOf = [](const sockaddr_storage& address) {
+        return address.ss_family == AF_INET
+                   ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
+                   : -1;
+    };
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_storage mine{};
+        sockaddr_storage peer{};
+        socklen_t mineSize = sizeof mine;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mineSize) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            portOf(mine) == localPort && portOf(peer) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
 QByteArray bytes(const std::string& s)
 {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
@@ -381,6 +408,11 @@ struct FakePlatform::Private
             res.status = 503;
             return;
         }
+        if (reply.fault == ScriptedReply::Fault::DropBeforeReply) {
+            dropConnection(req.local_port, req.remote_port);
+            res.status = 500; // written into a closed socket; nobody reads it
+            return;
+        }
         res.status = reply.status;
         for (const FakeHeader& h : reply.headers) {
             res.set_header(text(h.first), text(h.second));
@@ -388,6 +420,7 @@ struct FakePlatform::Private
         const std::string contentType = text(reply.contentType);
         switch (reply.fault) {
         case ScriptedReply::Fault::None:
+        case ScriptedReply::Fault::DropBeforeReply:
             res.set_content(text(reply.body), contentType);
             break;
         case ScriptedReply::Fault::CloseAfterHeaders:
@@ -469,6 +502,8 @@ struct FakePlatform::Private
 FakePlatform::FakePlatform(Transport transport) : d(std::make_unique<Private>())
 {
     d->transport = transport;
+    // Writing into a connection that a fault closed must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
     switch (transport) {
     case Transport::Http:
         d->server = std::make_unique<httplib::Server>();

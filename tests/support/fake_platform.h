@@ -55,6 +55,7 @@ struct ScriptedReply
         CloseAfterHeaders, // headers (with a Content-Length) sent, then the connection closes
         CloseMidBody,      // headers and half of the body sent, then the connection closes
         HugeBody,          // hugeBodyBytes of filler instead of body
+        DropBeforeReply,   // the whole request read, then the connection closes with no reply
     };
 
     int status = 200;

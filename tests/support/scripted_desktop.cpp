@@ -40,8 +40,18 @@ QString ScriptedDesktop::chooseFolder(DialogKind kind, const QString& title)
 
 void ScriptedDesktop::message(const QString& title, const QString& text)
 {
-    messages.push_back({title, text});
+    messages.push_back({title, text, {}});
     log_ << QStringLiteral("message %1: %2").arg(title, text);
+    if (onMessage) {
+        onMessage(messages.back());
+    }
+}
+
+void ScriptedDesktop::messageWithDetails(const QString& title, const QString& text,
+                                         const QString& details)
+{
+    messages.push_back({title, text, details});
+    log_ << QStringLiteral("message %1: %2 [%3]").arg(title, text, details);
     if (onMessage) {
         onMessage(messages.back());
     }

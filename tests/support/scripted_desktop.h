@@ -25,6 +25,7 @@ public:
     {
         QString title;
         QString text;
+        QString details; // what a box folds under "显示详细信息"
     };
 
     std::vector<SaveDialog> saveDialogs;
@@ -59,6 +60,8 @@ public:
     QString saveFile(const SaveDialog& dialog) override;
     QString chooseFolder(DialogKind kind, const QString& title) override;
     void message(const QString& title, const QString& text) override;
+    void messageWithDetails(const QString& title, const QString& text,
+                            const QString& details) override;
     bool offerSettings(const QString& title, const QString& text, const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
