@@ -2,6 +2,7 @@
 
 #include "cloud/platform.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 #include "workbench/save_and_open.h"
 
 #include <QDir>
@@ -46,10 +47,11 @@ QStringList sortedFileNames(const QString& folder)
 
 void qushouxie_dan(Workbench& wb, const QString& filename, const QString& output_filename)
 {
-    const QString token = platform::accessToken(wb, CredentialSet::Handwriting);
+    const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
+    const QByteArray picture = platform::preparedPicture(wb, path, readWholeFile(filename));
+    platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
-        platform::postPicture(wb, QString::fromLatin1(platform::kRemoveHandwritingPath), token,
-                              filename, {}, QStringLiteral("image_processed"));
+        session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
     writeFileAtomically(output_filename, result);
     wb.desktop.pause(std::chrono::seconds(1));
 }

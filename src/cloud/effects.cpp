@@ -2,6 +2,7 @@
 
 #include "cloud/platform.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 #include "workbench/save_and_open.h"
 
 namespace qm::cloud {
@@ -75,10 +76,13 @@ const Effect& effectNamed(const QString& handler)
 
 void runEffect(Workbench& wb, const Effect& effect)
 {
-    const QString token = platform::accessToken(wb, effect.credentials);
-    const QByteArray picture = platform::postPicture(wb, effect.endpoint, token, wb.picture.path(),
-                                                     effect.extraFields, effect.resultMember);
-    saveAndOpen(wb, picture, effect.nameFormat);
+    // Everything that can be checked here is, before a token is spent or a byte is uploaded.
+    platform::checkSettings(wb, effect.credentials);
+    const QByteArray picture = platform::preparedPicture(wb, effect.endpoint, wb.picture.readAll());
+    platform::Session session(wb, effect.credentials);
+    const QByteArray result =
+        session.postPicture(effect.endpoint, picture, effect.extraFields, effect.resultMember);
+    saveAndOpen(wb, result, effect.nameFormat);
 }
 
 void HeibaiTXShangse(Workbench& wb)
@@ -88,40 +92,44 @@ void HeibaiTXShangse(Workbench& wb)
 
 void quzao(Workbench& wb)
 {
-    const QString token = platform::accessToken(wb, CredentialSet::Effects);
-    const QByteArray picture = wb.picture.readAll();
+    const QString path = QStringLiteral("/rest/2.0/image-process/v1/denoise");
+    platform::checkSettings(wb, CredentialSet::Effects);
+    const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
+    platform::Session session(wb, CredentialSet::Effects);
     // Read only now, and sent as typed: the service is the judge of the coefficient.
     const QByteArray option = wb.entries.text(Entry::Denoise).toUtf8();
     const QByteArray result =
-        platform::postPictureBytes(wb, QStringLiteral("/rest/2.0/image-process/v1/denoise"), token,
-                                   picture, {{"option", option}}, QStringLiteral("result"));
+        session.postPicture(path, picture, {{"option", option}}, QStringLiteral("result"));
     saveAndOpen(wb, result, QStringLiteral("%s-图像去噪.png"));
 }
 
 void zdy_style(Workbench& wb)
 {
+    const QString path = QStringLiteral("/rest/2.0/image-process/v1/customize_stylization");
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("先点击选择图片的按钮,选择第一个图，然后点击 自定义风格 "
                                       "选择第二个图片，输出混合图层画面。."));
-    const QString token = platform::accessToken(wb, CredentialSet::Effects);
-    const QByteArray content = wb.picture.readAll();
+    platform::checkSettings(wb, CredentialSet::Effects);
+    const QByteArray content = platform::preparedPicture(wb, path, wb.picture.readAll());
     const QString stylePath = wb.desktop.openFile(DialogKind::StylePicture);
     if (stylePath.isEmpty()) {
         return; // the user changed their mind; nothing was sent
     }
-    const QByteArray styleBase64 = platform::fileAsBase64(stylePath);
-    const QByteArray result = platform::postPictureBytes(
-        wb, QStringLiteral("/rest/2.0/image-process/v1/customize_stylization"), token, content,
-        {{"style", styleBase64}}, QStringLiteral("image"));
+    const QByteArray style = platform::preparedPicture(wb, path, readWholeFile(stylePath));
+    platform::Session session(wb, CredentialSet::Effects);
+    const QByteArray result =
+        session.postPicture(path, content, {{"style", style.toBase64()}}, QStringLiteral("image"));
     saveAndOpen(wb, result, QStringLiteral("%s-自定义风后.png"));
 }
 
 void quchushouxie(Workbench& wb)
 {
-    const QString token = platform::accessToken(wb, CredentialSet::Handwriting);
+    const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
+    platform::checkSettings(wb, CredentialSet::Handwriting);
+    const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
+    platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
-        platform::postPicture(wb, QString::fromLatin1(platform::kRemoveHandwritingPath), token,
-                              wb.picture.path(), {}, QStringLiteral("image_processed"));
+        session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
     saveAndOpen(wb, result, QStringLiteral("%s-去除手写.png"));
     wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
 }

@@ -1,39 +1,16 @@
 #include "cloud/platform.h"
 
+#include "cloud/picture_fit.h"
+#include "cloud/platform_errors.h"
+#include "cloud/service_limits.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 
-#include <QRegularExpression>
+#include <chrono>
 
 namespace qm::platform {
 
 namespace {
-
-QString shortened(const QString& text, int max = 120)
-{
-    return text.size() > max ? text.left(max) + QStringLiteral("…") : text;
-}
-
-// A service that quotes the request it refused quotes its token or keys with it; the quote is
-// shown to the user, so they are masked first.
-QString withoutCredentials(QString text)
-{
-    static const QRegularExpression credential(
-        QStringLiteral("(access_token|client_id|client_secret)=[^&\\s\"']*"),
-        QRegularExpression::CaseInsensitiveOption);
-    return text.replace(credential, QStringLiteral("\\1=***"));
-}
-
-QString jsonScalarText(const net::JsonValue& v)
-{
-    if (v.isString()) {
-        return withoutCredentials(v.string());
-    }
-    if (v.isNumber()) {
-        return QString::fromLatin1(v.numberText());
-    }
-    return {};
-}
 
 QString tokenFrom(const net::JsonValue& reply)
 {
@@ -44,6 +21,15 @@ QString tokenFrom(const net::JsonValue& reply)
     return token->string();
 }
 
+// Shows the wait on the status line, second by second, so the window never looks hung.
+void countDown(Workbench& wb, const QString& what, int seconds)
+{
+    for (int left = seconds; left > 0; --left) {
+        wb.desktop.status(QStringLiteral("%1，%2 秒后再试…").arg(what).arg(left));
+        wb.desktop.pause(std::chrono::seconds(1));
+    }
+}
+
 } // namespace
 
 net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
@@ -51,35 +37,54 @@ net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
     try {
         return wb.http.send(request);
     } catch (const net::NetworkError& e) {
-        throw Failure(QStringLiteral("没有收到服务的回复（%1）").arg(e.reason()));
+        throw Failure(explainNetwork(e, request.url));
     }
 }
 
 QString serviceError(const net::JsonValue& reply)
 {
-    const net::JsonValue* code = reply.member(u"error_code");
-    const net::JsonValue* message = reply.member(u"error_msg");
-    if (!code) {
-        code = reply.member(u"error");
-        message = message ? message : reply.member(u"error_description");
-    }
-    if (!code) {
-        return {};
-    }
-    QString text = QStringLiteral("error_code %1").arg(shortened(jsonScalarText(*code), 40));
-    if (message && !jsonScalarText(*message).isEmpty()) {
-        text += QStringLiteral(": ") + shortened(jsonScalarText(*message));
-    }
-    return text;
+    const std::optional<PlatformError> error = errorIn(reply);
+    return error ? explain(*error) : QString();
 }
 
 net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure(QStringLiteral("%1的回复不是 JSON（HTTP %2）").arg(step).arg(reply.status));
+        throw Failure(QStringLiteral("%1的回复不是预期的格式（HTTP %2），可能是服务出了故障，或被"
+                                     "网络中的设备拦截了。请稍后再试。")
+                          .arg(step)
+                          .arg(reply.status));
     }
     return std::move(*json);
+}
+
+net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url)
+{
+    std::optional<net::JsonValue> json = net::parseJson(reply.body);
+    if (!json) {
+        throw Failure(explainNotJson(url, reply.status));
+    }
+    return std::move(*json);
+}
+
+void checkPaintingTitle(const QString& title)
+{
+    // Characters as a person counts them, not UTF-16 units.
+    const qsizetype characters = title.toUcs4().size();
+    if (characters > kPaintingTitleMaxChars) {
+        throw Failure(
+            QStringLiteral("标题有 %1 个字，文生图服务最多接受 %2 个字，没有发送。请把标题"
+                           "缩短一些。")
+                .arg(characters)
+                .arg(kPaintingTitleMaxChars));
+    }
+}
+
+void checkSettings(Workbench& wb, CredentialSet set)
+{
+    wb.requireSettings({QStringLiteral("bdhost")});
+    wb.requireCredentials(set);
 }
 
 namespace {
@@ -87,12 +92,11 @@ namespace {
 // Both forms of the token request carry the set's keys in the query and no body.
 net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& method)
 {
-    wb.requireSettings({QStringLiteral("bdhost")});
-    wb.requireCredentials(set);
+    checkSettings(wb, set);
     net::HttpRequest request;
     request.method = method;
     request.url = wb.settings.tokenAddress(set).toUtf8();
-    return replyJson(send(wb, request), QStringLiteral("令牌请求"));
+    return replyJson(send(wb, request), request.url);
 }
 
 } // namespace
@@ -101,13 +105,22 @@ QString accessToken(Workbench& wb, CredentialSet set)
 {
     const net::JsonValue json = tokenReply(wb, set, "GET");
     const QString token = tokenFrom(json);
-    if (token.isEmpty()) {
-        const QString error = serviceError(json);
-        throw Failure(error.isEmpty()
-                          ? QStringLiteral("令牌请求的回复里没有 access_token")
-                          : QStringLiteral("令牌请求的回复里没有 access_token（%1）").arg(error));
+    if (!token.isEmpty()) {
+        return token;
     }
-    return token;
+    const std::optional<PlatformError> error = errorIn(json);
+    if (!error) {
+        throw Failure(QStringLiteral("平台的令牌回复里没有令牌（access_token），也没有说明原因。请"
+                                     "稍后再试。"));
+    }
+    if (error->meaning && error->meaning->pointsToSettings) {
+        // The secret is named only when the platform said the secret is what failed.
+        const bool secret = error->platformText.contains(QStringLiteral("authentication failed"),
+                                                         Qt::CaseInsensitive);
+        throw Failure(explain(*error),
+                      secret ? wb.settings.secretKeyName(set) : wb.settings.apiKeyName(set));
+    }
+    throw Failure(explain(*error));
 }
 
 std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
@@ -134,43 +147,103 @@ QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member
 {
     const net::JsonValue* value = reply.member(member);
     if (!value || !value->isString()) {
-        const QString error = serviceError(reply);
-        throw Failure(error.isEmpty()
-                          ? QStringLiteral("服务的回复里没有 %1").arg(member)
-                          : QStringLiteral("服务的回复里没有 %1（%2）").arg(member, error));
+        const std::optional<PlatformError> error = errorIn(reply);
+        throw Failure(error ? explain(*error)
+                            : QStringLiteral("平台的回复里没有结果（缺少 %1），也没有说明原因。请"
+                                             "稍后再试。")
+                                  .arg(member));
     }
     auto decoded = QByteArray::fromBase64Encoding(value->string().toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || value->string().isEmpty()) {
-        throw Failure(QStringLiteral("服务回复的 %1 不是有效的 Base64 文本").arg(member));
+        throw Failure(
+            QStringLiteral("平台回复的结果已损坏（%1 不是有效的 Base64 文本）。请再试一次。")
+                .arg(member));
     }
     return *decoded;
 }
 
-QByteArray postPictureBytes(Workbench& wb, const QString& path, const QString& token,
-                            const QByteArray& pictureBytes,
-                            const std::vector<net::FormField>& extraFields,
-                            const QString& resultMember)
+QByteArray preparedPicture(Workbench& wb, const QString& path, const QByteArray& file)
+{
+    FittedPicture fitted = fitPicture(file, limitsFor(path));
+    if (!fitted.note.isEmpty()) {
+        wb.desktop.status(fitted.note);
+    }
+    return std::move(fitted.bytes);
+}
+
+Session::Session(Workbench& wb, CredentialSet set)
+    : wb_(wb), set_(set), token_(accessToken(wb, set))
+{
+}
+
+QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBytes,
+                                const std::vector<net::FormField>& extraFields,
+                                const QString& resultMember)
 {
     std::vector<net::FormField> fields;
     fields.reserve(extraFields.size() + 1);
     fields.emplace_back("image", pictureBytes.toBase64());
     fields.insert(fields.end(), extraFields.begin(), extraFields.end());
+    QStringList names;
+    for (const net::FormField& field : fields) {
+        names << QString::fromUtf8(field.first);
+    }
+    const QByteArray body = net::encodeForm(fields);
 
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = serviceAddress(wb, path, token);
-    request.headers = {{"content-type", "application/x-www-form-urlencoded"}};
-    request.body = net::encodeForm(fields);
-    const net::JsonValue json = replyJson(send(wb, request), QStringLiteral("服务"));
-    return decodeResultMember(json, resultMember);
-}
-
-QByteArray postPicture(Workbench& wb, const QString& path, const QString& token,
-                       const QString& picturePath, const std::vector<net::FormField>& extraFields,
-                       const QString& resultMember)
-{
-    return postPictureBytes(wb, path, token, readWholeFile(picturePath), extraFields, resultMember);
+    bool newToken = false;
+    bool onceMore = false;
+    int backOffs = 0;
+    for (;;) {
+        net::HttpRequest request;
+        request.method = "POST";
+        request.url = serviceAddress(wb_, path, token_);
+        request.headers = {{"content-type", "application/x-www-form-urlencoded"}};
+        request.body = body;
+        const net::JsonValue json = replyJson(send(wb_, request), request.url);
+        const std::optional<PlatformError> error = errorIn(json);
+        const net::JsonValue* result = json.member(resultMember);
+        if ((result && result->isString()) || !error || !error->meaning) {
+            return decodeResultMember(json, resultMember);
+        }
+        // Only what the platform's code says is safe to repeat is sent again; each repeat is
+        // shown on the status line while it waits.
+        const QString code = QStringLiteral("错误码 %1").arg(error->code);
+        switch (error->meaning->recovery) {
+        case Recovery::NewToken:
+            if (!newToken) {
+                newToken = true;
+                wb_.desktop.status(
+                    QStringLiteral("访问令牌已失效（%1），正在重新申请令牌后再发送一次…")
+                        .arg(code));
+                token_ = accessToken(wb_, set_);
+                continue;
+            }
+            break;
+        case Recovery::BackOff:
+            if (backOffs < 3) {
+                const int seconds = 1 << backOffs;
+                ++backOffs;
+                countDown(
+                    wb_,
+                    QStringLiteral("平台说请求太频繁（%1），第 %2 次重试").arg(code).arg(backOffs),
+                    seconds);
+                continue;
+            }
+            break;
+        case Recovery::OnceMoreLater:
+            if (!onceMore) {
+                onceMore = true;
+                countDown(wb_, QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
+                continue;
+            }
+            break;
+        case Recovery::None:
+            break;
+        }
+        throw Failure(explain(*error, names),
+                      error->meaning->pointsToSettings ? wb_.settings.apiKeyName(set_) : QString());
+    }
 }
 
 } // namespace qm::platform

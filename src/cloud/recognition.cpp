@@ -43,12 +43,14 @@ void writeReport(const QString& path, const QString& text)
 
 void recognize(Workbench& wb, const Recognition& twin)
 {
+    // The picture is checked before a token is spent on it.
+    const QString endpoint = QString::fromLatin1(twin.endpoint);
+    platform::checkSettings(wb, CredentialSet::Recognition);
+    const QByteArray picture = platform::preparedPicture(wb, endpoint, wb.picture.readAll());
     // The service's own refusal of a "None" token becomes the report, like any other answer.
     const QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
                               .value_or(QStringLiteral("None"));
-    const QByteArray address =
-        platform::serviceAddress(wb, QString::fromLatin1(twin.endpoint), token);
-    const QByteArray picture = wb.picture.readAll();
+    const QByteArray address = platform::serviceAddress(wb, endpoint, token);
 
     net::HttpRequest request;
     request.method = "POST";

@@ -1,5 +1,6 @@
 #include "cloud/region_removal.h"
 
+#include "cloud/picture_fit.h"
 #include "cloud/platform.h"
 #include "net/json_body.h"
 #include "workbench/failure.h"
@@ -65,7 +66,16 @@ void removeRegion(Workbench& wb)
     if (anyPlaceholderLeft(wb)) {
         startPaintProgram(wb);
     }
-    const QByteArray picture = platform::fileAsBase64(wb.picture.path());
+    const QByteArray file = wb.picture.readAll();
+    // The rectangle was measured on this very picture, so it is never fitted here, only checked.
+    const platform::FittedPicture fitted =
+        platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
+    if (!fitted.note.isEmpty()) {
+        throw Failure(QStringLiteral("%1。区域坐标是在原图上量的，所以没有自动缩小；请先把图片缩小"
+                                     "到该服务的上限以内，再量坐标。")
+                          .arg(fitted.note.section(QStringLiteral("，"), 0, 0)));
+    }
+    const QByteArray picture = file.toBase64();
     const QString token = platform::accessToken(wb, CredentialSet::Effects);
 
     const qint64 left = coordinate(wb, Entry::Left);

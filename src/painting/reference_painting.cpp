@@ -57,6 +57,7 @@ void AIgetImage2advv(Workbench& wb)
     wb.painting.myaizplinkadv.reset();
 
     const QString title = wb.entries.text(Entry::Title);
+    platform::checkPaintingTitle(title);
     wb.painting.style = wb.entries.text(Entry::Style);
     wb.desktop.message(kTip, kOpening);
 

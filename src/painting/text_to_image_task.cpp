@@ -50,6 +50,7 @@ void AIgetImage2(Workbench& wb)
     wb.painting.myaizplink.reset();
 
     const QString title = wb.entries.text(Entry::Title);
+    platform::checkPaintingTitle(title);
     wb.painting.style = wb.entries.text(Entry::Style);
     wb.desktop.message(kTip, kOpening);
 

@@ -10,15 +10,17 @@ namespace {
 const QByteArray kRemove = "/rest/2.0/ocr/v1/remove_handwriting";
 const QString kDone = QStringLiteral("去除手写完成");
 
-// The picture a request carried, as the service saw it.
+// The name a request's picture carried after its end, as the service saw it.
 QByteArray pictureOf(const RecordedRequest& request)
 {
     QByteArray field = request.formField("image").value_or(QByteArray());
-    return QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.replace('+', ' ')));
+    const QByteArray picture =
+        QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.replace('+', ' ')));
+    return picture.startsWith(kPicture) ? picture.mid(kPicture.size()) : picture;
 }
 
-// Each picture file holds its own name; the service answers "clean:" and what it got, and
-// refuses any picture named in refused.
+// Each picture file is a real picture followed by its own name; the service answers "clean:"
+// and the name it got, and refuses any picture named in refused.
 struct BatchFixture : CloudFixture
 {
     explicit BatchFixture(QByteArrayList refused = {})
@@ -48,7 +50,7 @@ struct BatchFixture : CloudFixture
     void pictures(const QStringList& names)
     {
         for (const QString& name : names) {
-            t.writeFile(QStringLiteral("in/") + name, name.toUtf8());
+            t.writeFile(QStringLiteral("in/") + name, kPicture + name.toUtf8());
         }
     }
     void answerFolders(const QString& source, const QString& output)

@@ -2,6 +2,7 @@
 
 #include "cloud/handlers.h"
 #include "support/fake_platform.h"
+#include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 
@@ -15,9 +16,21 @@ using qm::test::FakePlatform;
 using qm::test::RecordedRequest;
 using qm::test::ScriptedReply;
 
-// Base64 of these bytes is "+/+/AA==": every character that a form must escape.
-inline const QByteArray kPicture("\xfb\xff\xbf\x00", 4);
-inline const QByteArray kPictureInForm = "%2B%2F%2B%2FAA%3D%3D";
+// A real 16 x 16 PNG, as the services check what they are sent, padded after its end so that
+// its Base64 text ends in "=="; with "+" and "/" inside it holds every character a form must
+// escape.
+inline QByteArray cloudTestPicture()
+{
+    QByteArray png = qm::test::encode(qm::test::gradientImage(16, 16), "PNG");
+    while (png.size() % 3 != 1) {
+        png.append('\0');
+    }
+    return png;
+}
+inline const QByteArray kPicture = cloudTestPicture();
+inline const QByteArray kPictureBase64 = kPicture.toBase64();
+inline const QByteArray kPictureInForm =
+    QByteArray(kPictureBase64).replace("+", "%2B").replace("/", "%2F").replace("=", "%3D");
 
 // The fake platform issuing tokens and a workbench pointed at it; handlers run by the names the
 // buttons call them.

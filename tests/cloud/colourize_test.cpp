@@ -1,4 +1,5 @@
 #include "cloud/effects.h"
+#include "cloud_fixture.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
@@ -13,8 +14,8 @@ using test::FakePlatform;
 using test::ScriptedReply;
 
 const QByteArray kColourize = "/rest/2.0/image-process/v1/colourize";
-// Base64 of these bytes is "+/+/AA==": every character that the form must escape.
-const QByteArray kPicture("\xfb\xff\xbf\x00", 4);
+using qm::cloud::test::kPicture;
+using qm::cloud::test::kPictureInForm;
 const QByteArray kResult("\x89PNG\r\n\x1a\n result bytes \x00\xff", 24);
 
 struct Fixture
@@ -38,7 +39,7 @@ struct Fixture
     }
 
     FakePlatform platform;
-    test::TestWorkbench t;
+    qm::test::TestWorkbench t;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -76,7 +77,7 @@ TEST(Colourize, SendsTheFormSavesTheBytesPausesAndOpens)
         EXPECT_EQ(calls[0].query, "access_token=" + tokens[0].token);
         EXPECT_EQ(calls[0].headerSpelling("content-type"), QByteArray("content-type"));
         EXPECT_EQ(calls[0].header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-        EXPECT_EQ(calls[0].body, "image=%2B%2F%2B%2FAA%3D%3D");
+        EXPECT_EQ(calls[0].body, "image=" + kPictureInForm);
 
         ASSERT_EQ(f.t.desktop.saveDialogs.size(), 1u);
         EXPECT_EQ(f.t.desktop.saveDialogs[0].initialName, QStringLiteral("cat-黑白图上色后.png"));
@@ -108,19 +109,19 @@ TEST(Colourize, EveryFailureEndsWhereItHappensAndWritesNothing)
              chooseCat(f);
              f.t.settings.bdhost = QString::fromLatin1(FakePlatform::closedPortUrl());
          },
-         NothingSent, "没有收到服务的回复"},
+         NothingSent, "连不上 127.0.0.1"},
         {"token reply is not JSON",
          [&](Fixture& f) {
              chooseCat(f);
              f.platform.script("/oauth/2.0/token", ScriptedReply::json("<html>502</html>", 502));
          },
-         NothingSent, "不是 JSON"},
+         NothingSent, "不是预期的格式（HTTP 502）"},
         {"keys refused: 401 without access_token",
          [&](Fixture& f) {
              chooseCat(f);
              f.platform.refuseClient(f.t.settings.API_KEYtx.toLatin1());
          },
-         NothingSent, "access_token"},
+         NothingSent, "API Key 不对"},
         {"no picture chosen yet", [](Fixture&) {}, NothingSent, "选择图片"},
         {"picture cannot be opened",
          [](Fixture& f) { f.t.choose(f.t.path(QStringLiteral("gone.jpg"))); }, NothingSent,
@@ -132,21 +133,22 @@ TEST(Colourize, EveryFailureEndsWhereItHappensAndWritesNothing)
              r.fault = ScriptedReply::Fault::CloseMidBody;
              f.platform.script(kColourize, r);
          },
-         ServiceCalled, "没有收到服务的回复"},
+         ServiceCalled, "没有自动重发"},
         {"service reply is not JSON",
          [&](Fixture& f) {
              chooseCat(f);
              f.platform.script(kColourize, ScriptedReply::json("image=AAAA"));
          },
-         ServiceCalled, "不是 JSON"},
-        {"200 without image names the service's error",
+         ServiceCalled, "不是预期的格式（HTTP 200）"},
+        {"200 without image says what the service's error means",
          [&](Fixture& f) {
              chooseCat(f);
              f.platform.script(kColourize,
-                               ScriptedReply::json("{\"error_code\": 110, \"error_msg\": "
-                                                   "\"Access token invalid\"}"));
+                               ScriptedReply::json("{\"error_code\": 17, \"error_msg\": "
+                                                   "\"Open api daily request limit reached\"}"));
          },
-         ServiceCalled, "image（error_code 110: Access token invalid）"},
+         ServiceCalled,
+         "今天的免费额度已经用完。请明天再试，或到平台控制台提高每日额度。（错误码 17）"},
         {"image is not Base64",
          [&](Fixture& f) {
              chooseCat(f);

@@ -7,7 +7,13 @@
 namespace qm::cloud::test {
 namespace {
 
-const QByteArray kStyle("\x00\x01", 2); // Base64 "AAE="
+// A second real picture, told apart from the first by its bytes; made once the application
+// exists, as the image writers need it.
+QByteArray styleBytes()
+{
+    static const QByteArray bytes = qm::test::encode(qm::test::solidImage(20, 20, Qt::red), "BMP");
+    return bytes;
+}
 
 enum class Set { Effects, Handwriting };
 
@@ -82,13 +88,14 @@ const std::vector<Row>& catalogue()
          [](CloudFixture& f) { f.t.entries.setText(Entry::Denoise, QStringLiteral("80")); }},
         {"zdy_style",
          "/rest/2.0/image-process/v1/customize_stylization",
-         "&style=AAE%3D",
+         "&style=" +
+             styleBytes().toBase64().replace("+", "%2B").replace("/", "%2F").replace("=", "%3D"),
          "image",
          QStringLiteral("cat-自定义风后.png"),
          Set::Effects,
          {kStyleBox},
          [](CloudFixture& f) {
-             f.t.desktop.openAnswers << f.t.writeFile(QStringLiteral("wave.png"), kStyle);
+             f.t.desktop.openAnswers << f.t.writeFile(QStringLiteral("wave.png"), styleBytes());
          }},
         {"quchushouxie",
          "/rest/2.0/ocr/v1/remove_handwriting",
@@ -198,15 +205,15 @@ TEST(Denoise, SendsTheEntryTextAsTyped)
     }
 }
 
-TEST(CustomStyle, ACancelledStyleDialogSendsNothingAfterTheToken)
+TEST(CustomStyle, ACancelledStyleDialogSendsNothing)
 {
     CloudFixture f;
     f.chooseCat();
 
     EXPECT_EQ(f.press(QStringLiteral("zdy_style")), QString());
 
-    EXPECT_EQ(f.platform.issuedTokens().size(), 1u);
-    EXPECT_EQ(f.platform.requests().size(), 1u);
+    // Both pictures are checked before a token is spent; with no second one, none is.
+    EXPECT_TRUE(f.platform.requests().empty());
     EXPECT_EQ(f.t.desktop.log(), QStringList({QStringLiteral("message ") + kStyleBox,
                                               QStringLiteral("open-dialog ")}));
 }

@@ -50,7 +50,8 @@ TEST(RegionRemoval, FieldsGiveTheExactBodyAndTheDiagnosticLines)
     EXPECT_EQ(calls[0].header("Accept"), QByteArray("application/json"));
     EXPECT_EQ(calls[0].body,
               R"({"rectangle": [{"width": 100, "height": 50, "top": 20, "left": 10}], )"
-              R"("image": "+/+/AA=="})");
+              R"("image": ")" +
+                  kPictureBase64 + R"("})");
     EXPECT_EQ(f.t.console.outLines,
               QStringList({QStringLiteral("left:10"), QStringLiteral("top:20"),
                            QStringLiteral("width:100"), QStringLiteral("height:50")}));

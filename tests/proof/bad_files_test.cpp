@@ -245,7 +245,7 @@ TEST(BadFiles, TheFolderToolsConvertTheGoodAndNameTheBad)
     const auto before = folderState(b.t.dir.path());
     ASSERT_FALSE(b.press(QStringLiteral("xuduopng2jpg")));
     ASSERT_EQ(b.t.desktop.messages.size(), 2u);
-    const QString report = b.t.desktop.messages[1].text;
+    const QString report = b.t.desktop.messages[1].details;
     for (const QString& bad :
          {QStringLiteral("empty.png"), QStringLiteral("half.png"), QStringLiteral("notes.png"),
           QStringLiteral("huge.png"), QStringLiteral("half-jpeg.png")}) {

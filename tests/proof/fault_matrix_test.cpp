@@ -277,7 +277,7 @@ struct Cell
                 return targeted && faulty.load() ? broken : healthyReply(path);
             });
         }
-        picture = t.writeFile(QStringLiteral("cat.png"), encode(gradientImage(8, 6), "PNG"));
+        picture = t.writeFile(QStringLiteral("cat.png"), encode(gradientImage(24, 18), "PNG"));
         t.writeFile(QStringLiteral("keep.png"), encode(gradientImage(3, 3), "PNG"));
         t.choose(picture);
         t.entries.setText(Entry::Left, QStringLiteral("1"));

@@ -149,7 +149,7 @@ struct Session
         }
 
         const QString picture = t.path(QStringLiteral("cat.png"));
-        QImage transparent = gradientImage(12, 9, QImage::Format_ARGB32);
+        QImage transparent = gradientImage(24, 18, QImage::Format_ARGB32);
         transparent.setPixelColor(0, 0, QColor(0, 0, 0, 0));
         save(transparent, picture, "PNG");
         save(gradientImage(10, 10), t.path(QStringLiteral("background.jpg")), "JPG");

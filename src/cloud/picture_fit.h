@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cloud/service_limits.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qm::platform {
+
+struct FittedPicture
+{
+    QByteArray bytes; // what goes to the service
+    QString note;     // what was changed, for the status line; empty when sent as the file is
+};
+
+// A picture file checked against a service's limits. Within them, the file's own bytes go
+// unchanged. Over them, a copy is made in memory: turned upright by its EXIF orientation, scaled
+// down to the largest size within the limits and encoded as JPEG quality 90, smaller again until
+// it fits. The user's file is never touched. Failure, before anything is sent, when it is no
+// picture or cannot be fitted (too small, too narrow).
+FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits);
+
+// Base64 length of n bytes.
+inline qint64 base64Size(qint64 n)
+{
+    return (n + 2) / 3 * 4;
+}
+
+} // namespace qm::platform
