@@ -18,10 +18,13 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace qm::app {
 
@@ -48,6 +51,9 @@ int pixelsForChars(const QWidget* w, int chars)
     return w->fontMetrics().averageCharWidth() * chars + 12;
 }
 
+constexpr int kNoteWidth = 420;
+constexpr int kNoteMilliseconds = 10000;
+
 } // namespace
 
 MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop,
@@ -63,6 +69,7 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("statusLine"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->installEventFilter(this); // a click shows the whole line where it does not fit
     busyBar_ = new QProgressBar(this);
     busyBar_->setMinimumWidth(260);
     busyBar_->setMaximumWidth(320);
@@ -245,10 +252,20 @@ void MainWindow::dispatch(const QString& label, const std::function<void()>& act
         if (!statusTouched_) {
             setStatus(QStringLiteral("完成：%1").arg(label));
         }
+    } catch (const Failure& f) {
+        const QString line = QStringLiteral("失败：%1").arg(f.reason());
+        wb_->console.err(line);
+        setStatus(line);
+        showNoteIfCut();
+        if (!f.setting().isEmpty()) {
+            // The keys are at fault: the box's "去设置" opens the dialog at the one to check.
+            wb_->desktop.offerSettings(QStringLiteral("注意"), f.reason(), f.setting());
+        }
     } catch (const std::exception& e) {
         const QString line = QStringLiteral("失败：%1").arg(QString::fromUtf8(e.what()));
         wb_->console.err(line);
         setStatus(line);
+        showNoteIfCut();
     } catch (...) {
         const QString line = QStringLiteral("失败：%1 遇到未知错误").arg(label);
         wb_->console.err(line);
@@ -263,6 +280,51 @@ void MainWindow::setStatus(const QString& line)
 {
     statusTouched_ = true;
     status_->setText(line);
+    status_->setToolTip(line); // the whole line on hover, however narrow the window
+}
+
+bool MainWindow::statusIsCut() const
+{
+    return status_->fontMetrics().horizontalAdvance(status_->text()) > status_->width();
+}
+
+void MainWindow::showNoteIfCut()
+{
+    if (statusIsCut()) {
+        showNote();
+    }
+}
+
+void MainWindow::showNote()
+{
+    // A note beside the window, not a bigger window: the modes own the window's geometry.
+    if (!note_) {
+        note_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        note_->setObjectName(QStringLiteral("statusNote"));
+        note_->setWordWrap(true);
+        note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        note_->setMargin(8);
+        note_->setFixedWidth(kNoteWidth);
+        note_->setAutoFillBackground(true);
+        noteTimer_ = new QTimer(this);
+        noteTimer_->setSingleShot(true);
+        connect(noteTimer_, &QTimer::timeout, note_, &QWidget::hide);
+    }
+    note_->setText(status_->text());
+    note_->adjustSize();
+    const QRect frame = frameGeometry();
+    QPoint at(frame.right() + 8, frame.top());
+    if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        if (at.x() + note_->width() > room.right()) {
+            at.setX(std::max(room.left(), frame.left() - note_->width() - 8));
+        }
+        at.setY(
+            std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - note_->height())));
+    }
+    note_->move(at);
+    note_->show();
+    noteTimer_->start(kNoteMilliseconds);
 }
 
 void MainWindow::showBusy(const QString& what, int done, int total)
@@ -279,6 +341,10 @@ void MainWindow::showBusy(const QString& what, int done, int total)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == status_ && event->type() == QEvent::MouseButtonRelease && !busy_ &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && statusIsCut()) {
+        showNote();
+    }
     if (busy_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -15,6 +15,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTimer;
 
 namespace qm::app {
 
@@ -43,6 +44,8 @@ public:
     // The current picture beside the result saved last; null until a result is shown.
     ComparisonView* comparison() const { return comparison_; }
     QLabel* statusLine() const { return status_; }
+    // The note beside the window that shows a status line too long for it; null until needed.
+    QLabel* statusNote() const { return note_; }
     StyleSpinBox* styleSpin() const { return spin_; }
     QLineEdit* entryField(Entry entry) const;
 
@@ -74,6 +77,9 @@ private:
     void dispatch(const QString& label, const std::function<void()>& action);
     void showPreview();
     void setStatus(const QString& line);
+    bool statusIsCut() const;
+    void showNoteIfCut();
+    void showNote();
     void showBusy(const QString& what, int done, int total);
 
     std::unique_ptr<FolderMemory> folders_;
@@ -90,6 +96,8 @@ private:
     QLabel* preview_ = nullptr;
     ComparisonView* comparison_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* note_ = nullptr;
+    QTimer* noteTimer_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     StyleSpinBox* spin_ = nullptr;
     Settings* editableSettings_ = nullptr;

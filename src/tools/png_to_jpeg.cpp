@@ -55,6 +55,32 @@ std::vector<std::vector<int>> jobsByOutput(const QStringList& names)
     return jobs;
 }
 
+// The reason for one line of the report, which names the file already: without the file's path,
+// and in words rather than the image reader's English.
+QString plainReason(QString reason, const QString& input, const QString& output)
+{
+    for (const QString& path : {input, output}) {
+        const QString shown = QDir::toNativeSeparators(path);
+        reason.replace(shown + QStringLiteral("："), QStringLiteral("："));
+        reason.replace(QStringLiteral(" ") + shown, QString());
+        reason.replace(shown, QString());
+    }
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"Unsupported image format", "不是能识别的图片"},
+        {"Unable to read image data", "图片数据损坏或不完整"},
+        {"Image is empty", "图片是空的"},
+        {"File not found", "文件不存在"},
+        {"No such file or directory", "文件不存在"},
+        {"Permission denied", "没有权限"},
+        {"Is a directory", "这是一个文件夹"},
+        {"Device not writable", "无法写入"},
+    };
+    for (const auto& [english, chinese] : kWords) {
+        reason.replace(QLatin1String(english), QString::fromUtf8(chinese), Qt::CaseInsensitive);
+    }
+    return reason.simplified();
+}
+
 } // namespace
 
 QStringList pngNamesIn(const QString& folder)
@@ -82,7 +108,8 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
                 try {
                     png2jpg(dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])));
                 } catch (const std::exception& e) {
-                    errors[i] = QString::fromUtf8(e.what());
+                    errors[i] = plainReason(QString::fromUtf8(e.what()), dir.filePath(names[i]),
+                                            dir.filePath(jpegNameFor(names[i])));
                 }
                 done[i] = 1;
                 ++filesDone;
@@ -118,18 +145,19 @@ QString conversionMessage(const ConversionReport& report)
     QString text = report.stopped ? QStringLiteral("已停止批量png转化jpg") : done;
     text += QStringLiteral("\n已转换 %1 个，共 %2 个。").arg(report.converted).arg(report.total);
     if (!report.failures.empty()) {
-        text += QStringLiteral("\n以下 %1 个未能转换：").arg(report.failures.size());
-        // A box taller than the screen helps nobody; the rest are counted above.
-        constexpr int kShown = 15;
-        for (int i = 0; i < int(report.failures.size()) && i < kShown; ++i) {
-            text += QStringLiteral("\n%1（%2）")
-                        .arg(report.failures[i].name, report.failures[i].reason);
-        }
-        if (int(report.failures.size()) > kShown) {
-            text += QStringLiteral("\n……");
-        }
+        // One line however many failed: the names are under "显示详细信息".
+        text += QStringLiteral("\n%1 个文件未能转换").arg(report.failures.size());
     }
     return text;
+}
+
+QString conversionDetails(const ConversionReport& report)
+{
+    QStringList lines;
+    for (const ConversionFailure& failure : report.failures) {
+        lines << QStringLiteral("%1：%2").arg(failure.name, failure.reason);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void xuduopng2jpg(Workbench& wb)
@@ -149,7 +177,7 @@ void xuduopng2jpg(Workbench& wb)
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(total));
         });
     }
-    wb.desktop.message(title, conversionMessage(report));
+    wb.desktop.messageWithDetails(title, conversionMessage(report), conversionDetails(report));
 }
 
 } // namespace qm::tools

@@ -47,8 +47,10 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
 ConversionReport convertPngFolder(const QString& folder,
                                   const std::function<bool(int done, int total)>& progress);
 
-// The box shown at the end of a run.
+// The box shown at the end of a run: its short text, and its details, one line per file that
+// failed ("name：reason").
 QString conversionMessage(const ConversionReport& report);
+QString conversionDetails(const ConversionReport& report);
 
 void xuduopng2jpg(Workbench& wb);
 

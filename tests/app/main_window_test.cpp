@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/style_spin_box.h"
+#include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
@@ -234,6 +235,56 @@ TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
     w.window.run(QStringLiteral("HeibaiTXShangse"));
     EXPECT_EQ(runs, 1);
     EXPECT_NE(w.window.size(), QSize(1400, 757));
+}
+
+TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
+{
+    Window w;
+    w.window.show();
+    w.window.jietumode();
+    const QRect geometry = w.window.geometry();
+    // The platform out of reach: a sentence far longer than 160 pixels.
+    w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
+    w.window.workbench().picture.choose(
+        w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+
+    const QString line = w.window.statusLine()->text();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("失败：连不上 127.0.0.1"))) << line.toStdString();
+    EXPECT_EQ(w.window.statusLine()->toolTip(), line);
+    QLabel* note = w.window.statusNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), line);
+    EXPECT_FALSE(note->geometry().intersects(w.window.frameGeometry()))
+        << "the note stands beside the window";
+    EXPECT_EQ(w.window.geometry(), geometry) << "the mode's geometry stays";
+    EXPECT_TRUE(w.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Hidden, it comes back with a click on the status line.
+    note->hide();
+    QTest::mouseClick(w.window.statusLine(), Qt::LeftButton);
+    EXPECT_TRUE(note->isVisible());
+
+    // In the large mode the line fits and no note is needed.
+    note->hide();
+    w.window.meitumode();
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_FALSE(note->isVisible());
+}
+
+TEST(MainWindow, RefusedKeysOfferTheSettingsAtTheKeyToCheck)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    Window w;
+    w.t.settings.bdhost = QString::fromLatin1(platform.baseUrl());
+    platform.refuseClient(w.t.settings.API_KEYtx.toLatin1());
+    w.window.workbench().picture.choose(
+        w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_EQ(w.t.desktop.offeredSettings, QStringList({QStringLiteral("API_KEYtx")}));
+    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("API Key 不对")));
 }
 
 } // namespace

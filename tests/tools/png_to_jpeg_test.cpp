@@ -114,10 +114,18 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
     ASSERT_EQ(t.desktop.messages.size(), 2u);
     const QString text = t.desktop.messages[1].text;
     EXPECT_TRUE(text.contains(QStringLiteral("已转换 2 个，共 4 个"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\nb.png（"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\nc.png（"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("100000 × 100000"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("a.png"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n2 个文件未能转换"))) << text.toStdString();
+    // One line per file under the details, each name once, no path, no English.
+    const QStringList lines = t.desktop.messages[1].details.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << t.desktop.messages[1].details.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("b.png："))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("不是能识别的图片"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("c.png："))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("100000 × 100000"))) << lines[1].toStdString();
+    for (const QString& line : lines) {
+        EXPECT_EQ(line.count(QStringLiteral(".png")), 1) << line.toStdString();
+        EXPECT_FALSE(line.contains(QDir::toNativeSeparators(t.dir.path()))) << line.toStdString();
+    }
     EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("4 / 4"));
     // No temporary file of the atomic writes is left behind.
     EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 6);
