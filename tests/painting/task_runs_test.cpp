@@ -315,5 +315,26 @@ TEST(PaintingRuns, MissingSettingsAreNamedBeforeAnythingIsSent)
     }
 }
 
+TEST(PaintingRuns, ATitleOverOneHundredCharactersStopsBeforeAnythingIsSent)
+{
+    // Characters as a person counts them: 100 of them beyond the BMP still fit.
+    QString hundred;
+    for (int i = 0; i < 100; ++i) {
+        hundred += QString::fromUcs4(U"\U0001F338", 1);
+    }
+    for (auto handler : {AIgetImage2, AIgetImage2advv}) {
+        Fixture f;
+        f.t.entries.setText(Entry::Title, hundred + QStringLiteral("猫"));
+        const QString reason = f.press(handler);
+        EXPECT_TRUE(reason.contains(QStringLiteral("标题有 101 个字"))) << reason.toStdString();
+        EXPECT_TRUE(f.platform.requests().empty());
+
+        Fixture fits;
+        fits.t.entries.setText(Entry::Title, hundred);
+        fits.press(handler);
+        EXPECT_FALSE(fits.platform.requests().empty());
+    }
+}
+
 } // namespace
 } // namespace qm::painting::test
