@@ -8,6 +8,7 @@
 #include "cutout/handlers.h"
 #include "painting/handlers.h"
 #include "tools/handlers.h"
+#include "workbench/failure.h"
 #include "workbench/qt_desktop.h"
 
 #include <QApplication>
