@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Times the batch PNG to JPEG conversion and the vertical stitch of the workbench against the same
-# work done with Pillow and with ImageMagick, on pictures this script makes itself, and reports
-# the ratios and the stitch's peak memory against the size of its canvas.
+# work done by the tools a user could pick instead, each run with both cores as a user would run
+# it: libvips (`vips copy` over the files, two jobs at a time; `vips arrayjoin --across 1` for the
+# stitch), Pillow in one process and in a pool of two processes, and ImageMagick. Two sets of
+# pictures, both made by this script:
+#   made    PNGS PNG files with alpha and JPGS JPEG files, 1920 x 1080 (smooth gradients, noise)
+#   photos  16 PNG files of 3840 x 2160 and 5120 x 2880, RGB and RGBA, and 12 JPEG files of
+#           5120 x 2880, synthesised to compress like photographs (bench/tools_make_photos.py)
+# Each case runs RUNS times in turns with the others in a fresh copy of its folder; the median
+# wall time counts, with the CPU seconds of that run, and the largest peak resident memory.
 #
 #   bench/tools_bench.sh [build-dir]       (default: build-bench-tools beside bench/)
 #
-# Environment: PNGS (64), JPGS (30), RUNS (5, the best run of each counts).
+# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build-bench-tools}
+sets=${SETS:-made photos}
 pngs=${PNGS:-64}
 jpgs=${JPGS:-30}
-runs=${RUNS:-5}
+runs=${RUNS:-3}
 python=/usr/bin/python3
 
 cmake -S "$here/tools" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -22,34 +30,6 @@ cli=$build/tools_cli
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/png" "$work/jpg"
-echo "making $pngs PNG files and $jpgs JPEG files of 1920 x 1080 in $work ..."
-"$python" "$here/tools_make_pictures.py" "$work/png" "$pngs" "$work/jpg" "$jpgs"
-
-declare -A best_s best_kb best_cpu
-
-# Runs one case in a fresh copy of a picture folder and keeps, per case, the best wall-clock
-# seconds with the CPU seconds of that run, and the largest peak resident KiB. Other load on the
-# machine shows in the wall clock only; the CPU seconds tell how much of a ratio is the second
-# core.
-run_case() {
-    local key=$1 source=$2
-    shift 2
-    rm -rf "$work/run"
-    cp -r "$source" "$work/run"
-    sync
-    local log=$work/time.log
-    (cd "$work/run" && /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null)
-    local s kb user sys
-    read -r s kb user sys <"$log"
-    if [[ -z ${best_s[$key]:-} ]] || awk -v a="$s" -v b="${best_s[$key]}" 'BEGIN { exit !(a < b) }'; then
-        best_s[$key]=$s
-        best_cpu[$key]=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    fi
-    if [[ -z ${best_kb[$key]:-} ]] || ((kb > best_kb[$key])); then
-        best_kb[$key]=$kb
-    fi
-}
 
 # Debian's ImageMagick policy caps a side at 16K pixels and memory at 256 MiB, which the stitched
 # canvas exceeds; a policy of our own raises the caps for these runs only.
@@ -66,42 +46,110 @@ cat >"$work/magick/policy.xml" <<'XML'
 XML
 export MAGICK_CONFIGURE_PATH=$work/magick
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# libvips as a user runs it over a folder: one `vips copy` per file, two at a time. Quality 75 is
+# what every tool here writes (libvips' default too).
+cat >"$work/vips_batch.sh" <<'SH'
+ls | grep -E '(png|PNG)$' | xargs -d '\n' -P2 -n1 sh -c 'vips copy "$0" "${0%.*}.jpg[Q=75]"'
+SH
+cat >"$work/vips_stitch.sh" <<'SH'
+vips arrayjoin "$(ls | grep '\.jpg$' | tr '\n' ' ')" mylongpic.jpg[Q=75] --across 1
+SH
 
-# ImageMagick's default JPEG quality for PNG input is 92; 75 is what the workbench and Pillow
-# use, so the three do the same work. The tools take turns in every round, so a burst of other
-# load hits them alike.
-for round in $(seq "$runs"); do
-    echo "round $round of $runs ..."
-    run_case our_conv "$work/png" "$cli" convert .
-    run_case pil_conv "$work/png" "$python" "$here/tools_pillow.py" convert .
-    run_case im_conv "$work/png" sh -c 'mogrify -quality 75 -format jpg *.png'
-    run_case our_st "$work/jpg" "$cli" stitch .
-    run_case pil_st "$work/jpg" "$python" "$here/tools_pillow.py" stitch .
-    run_case im_st "$work/jpg" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg'
-done
+declare -A walls cpus peak_kb
 
-canvas_kb=$((1920 * 1080 * jpgs * 3 / 1024))
-
-row() {
-    local label=$1 what=$2 key=$3 scale=${4:-1}
-    local ours=${what}[our_$key] pil=${what}[pil_$key] im=${what}[im_$key]
-    if ((scale > 1)); then
-        printf '%-30s %10s %10s %12s\n' "$label" $((${!ours} / scale)) $((${!pil} / scale)) $((${!im} / scale))
-    else
-        printf '%-30s %10s %10s %12s\n' "$label" "${!ours}" "${!pil}" "${!im}"
+# Runs one case in a fresh copy of a picture folder; keeps every run's wall-clock and CPU seconds
+# and the largest peak resident KiB (of the largest process, for the tools that start several).
+run_case() {
+    local key=$1 source=$2
+    shift 2
+    rm -rf "$work/run"
+    cp -r "$source" "$work/run"
+    sync
+    local log=$work/time.log
+    (cd "$work/run" && /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null 2>&1)
+    local s kb user sys
+    read -r s kb user sys <"$log"
+    walls[$key]="${walls[$key]:-} $s:$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')"
+    if [[ -z ${peak_kb[$key]:-} ]] || ((kb > peak_kb[$key])); then
+        peak_kb[$key]=$kb
     fi
 }
 
-printf '\n%-30s %10s %10s %12s\n' "" "ours" "Pillow" "ImageMagick"
-row "PNG to JPEG, $pngs files (s)" best_s conv
-row "  CPU (s)" best_cpu conv
-row "  peak memory (MiB)" best_kb conv 1024
-row "stitch, $jpgs files (s)" best_s st
-row "  CPU (s)" best_cpu st
-row "  peak memory (MiB)" best_kb st 1024
+# The median run of a case: "wall:cpu".
+median() { tr ' ' '\n' <<<"${walls[$1]}" | grep . | sort -t: -k1,1g | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
+wall() { median "$1" | cut -d: -f1; }
+cpu() { median "$1" | cut -d: -f2; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+peers_batch=(ours vips pil pool im)
+peers_stitch=(ours vips pil im)
+run_set() {
+    local set=$1 pngdir=$2 jpgdir=$3
+    for round in $(seq "$runs"); do
+        echo "[$set] round $round of $runs ..."
+        run_case "$set:batch:ours" "$pngdir" "$cli" convert .
+        run_case "$set:batch:vips" "$pngdir" sh "$work/vips_batch.sh"
+        run_case "$set:batch:pil" "$pngdir" "$python" "$here/tools_pillow.py" convert .
+        run_case "$set:batch:pool" "$pngdir" "$python" "$here/tools_pillow.py" convert-pool .
+        run_case "$set:batch:im" "$pngdir" sh -c 'mogrify -quality 75 -format jpg *.png'
+        run_case "$set:stitch:ours" "$jpgdir" "$cli" stitch .
+        run_case "$set:stitch:vips" "$jpgdir" sh "$work/vips_stitch.sh"
+        run_case "$set:stitch:pil" "$jpgdir" "$python" "$here/tools_pillow.py" stitch .
+        run_case "$set:stitch:im" "$jpgdir" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg'
+    done
+}
+
+table() {
+    local set=$1 what=$2 label=$3
+    shift 3
+    local peers=("$@") line
+    printf '%-34s' "$label"
+    for p in ours vips pil pool im; do
+        if [[ " ${peers[*]} " == *" $p "* ]]; then
+            printf ' %10s' "$(wall "$set:$what:$p")"
+        else
+            printf ' %10s' "-"
+        fi
+    done
+    printf '\n%-34s' "  CPU (s)"
+    for p in ours vips pil pool im; do
+        [[ " ${peers[*]} " == *" $p "* ]] && printf ' %10s' "$(cpu "$set:$what:$p")" || printf ' %10s' "-"
+    done
+    printf '\n%-34s' "  peak memory (MiB)"
+    for p in ours vips pil pool im; do
+        [[ " ${peers[*]} " == *" $p "* ]] && printf ' %10s' $((peak_kb[$set:$what:$p] / 1024)) || printf ' %10s' "-"
+    done
+    printf '\n'
+}
+
+summary=()
+for set in $sets; do
+    mkdir -p "$work/$set/png" "$work/$set/jpg"
+    if [[ $set == made ]]; then
+        echo "making $pngs PNG files and $jpgs JPEG files of 1920 x 1080 ..."
+        "$python" "$here/tools_make_pictures.py" "$work/$set/png" "$pngs" "$work/$set/jpg" "$jpgs"
+        canvas_kb=$((1920 * 1080 * jpgs * 3 / 1024))
+        batch_label="PNG to JPEG, $pngs files (s)"
+        stitch_label="stitch, $jpgs files (s)"
+    else
+        echo "making 16 photograph-like PNG files and 12 JPEG files of 5120 x 2880 ..."
+        "$python" "$here/tools_make_photos.py" "$work/$set/png" "$work/$set/jpg" 12
+        canvas_kb=$((5120 * 2880 * 12 * 3 / 1024))
+        batch_label="PNG to JPEG, 16 photos (s)"
+        stitch_label="stitch, 12 photos (s)"
+    fi
+    run_set "$set" "$work/$set/png" "$work/$set/jpg"
+    summary+=("" "== $set ==")
+    summary+=("$(printf '%-34s %10s %10s %10s %10s %10s' "" ours libvips Pillow "Pillow x2" ImageMagick)")
+    summary+=("$(table "$set" batch "$batch_label" "${peers_batch[@]}")")
+    summary+=("$(table "$set" stitch "$stitch_label" "${peers_stitch[@]}")")
+    b=$(wall "$set:batch:ours")
+    s=$(wall "$set:stitch:ours")
+    summary+=("batch:  $(ratio "$(wall "$set:batch:vips")" "$b") x libvips (target 1.6), $(ratio "$(wall "$set:batch:pool")" "$b") x Pillow x2 (target 2), $(ratio "$(wall "$set:batch:pil")" "$b") x Pillow, $(ratio "$(wall "$set:batch:im")" "$b") x ImageMagick")
+    summary+=("stitch: $(ratio "$(wall "$set:stitch:vips")" "$s") x libvips (target 1.5), $(ratio "$(wall "$set:stitch:pil")" "$s") x Pillow, $(ratio "$(wall "$set:stitch:im")" "$s") x ImageMagick")
+    summary+=("stitch peak memory: $((peak_kb[$set:stitch:ours] / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB: $(ratio "${peak_kb[$set:stitch:ours]}" "$canvas_kb") x (target 0.3)")
+    rm -rf "$work/$set"
+done
+printf '%s\n' "${summary[@]}"
 echo
-echo "batch:  $(ratio "${best_s[pil_conv]}" "${best_s[our_conv]}") x as fast as Pillow, $(ratio "${best_s[im_conv]}" "${best_s[our_conv]}") x as fast as ImageMagick (target 1.5)"
-echo "stitch: $(ratio "${best_s[pil_st]}" "${best_s[our_st]}") x as fast as Pillow, $(ratio "${best_s[im_st]}" "${best_s[our_st]}") x as fast as ImageMagick (target 1.0)"
-echo "stitch peak memory: $((best_kb[our_st] / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB (1920 x $((1080 * jpgs)) RGB): $(ratio "${best_kb[our_st]}" "$canvas_kb") x (target 1.3)"
-echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (the wall-clock ratios need idle cores)"
+echo "median of $runs runs; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (the wall-clock ratios need idle cores)"

@@ -1,16 +1,30 @@
-"""The same work as the workbench's folder tools, written with Pillow the usual way."""
+"""The same work as the workbench's folder tools, written with Pillow the usual way: one process,
+or a pool of two processes for the batch (what a user with two cores would write)."""
+import multiprocessing
 import os
 import sys
 
 from PIL import Image
 
 
+def png_names(folder):
+    return [n for n in sorted(os.listdir(folder)) if n.endswith(("png", "PNG"))]
+
+
+def convert_one(path):
+    folder, name = os.path.split(path)
+    base = name.rsplit(".", 1)[0] if "." in name else name
+    Image.open(path).convert("RGB").save(os.path.join(folder, base + ".jpg"))
+
+
 def convert(folder):
-    for name in sorted(os.listdir(folder)):
-        if name.endswith(("png", "PNG")):
-            base = name.rsplit(".", 1)[0] if "." in name else name
-            Image.open(os.path.join(folder, name)).convert("RGB").save(
-                os.path.join(folder, base + ".jpg"))
+    for name in png_names(folder):
+        convert_one(os.path.join(folder, name))
+
+
+def convert_pool(folder):
+    with multiprocessing.Pool(2) as pool:
+        pool.map(convert_one, [os.path.join(folder, n) for n in png_names(folder)], chunksize=1)
 
 
 def stitch(folder):
@@ -25,4 +39,4 @@ def stitch(folder):
 
 
 if __name__ == "__main__":
-    {"convert": convert, "stitch": stitch}[sys.argv[1]](sys.argv[2])
+    {"convert": convert, "convert-pool": convert_pool, "stitch": stitch}[sys.argv[1]](sys.argv[2])

@@ -14,7 +14,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(whole_number json_body form stem report_lines painting_replies png_sniff)
+    targets=(whole_number json_body form stem report_lines painting_replies png_sniff png_codec
+             jpeg_codec)
 fi
 jobs="${JOBS:-2}"
 
@@ -23,12 +24,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" \
     -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target qm_painting qm_cloud qm_cutout qm_workbench qm_net
+cmake --build "$build" -j"$jobs" --target qm_painting qm_cloud qm_cutout qm_workbench qm_codec qm_net
 
 libs=("$build"/src/painting/libqm_painting.a "$build"/src/cloud/libqm_cloud.a
       "$build"/src/cutout/libqm_cutout.a "$build"/src/workbench/libqm_workbench.a
-      "$build"/src/net/libqm_net.a)
-read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Widgets Qt6Gui Qt6Network Qt6Core)"
+      "$build"/src/codec/libqm_codec.a "$build"/src/net/libqm_net.a)
+read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Widgets Qt6Gui Qt6Network Qt6Core spng libturbojpeg \
+    libjpeg libdeflate)"
 mkdir -p "$build/fuzz/artifacts"
 for t in "${targets[@]}"; do
     clang++ -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer $sanitize -I"$root/src" \

@@ -1,7 +1,9 @@
 #include "app/comparison_view.h"
 #include "app/main_window.h"
 #include "app/picture_intake.h"
+#include "codec/picture_file.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,7 +13,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 
@@ -47,24 +48,30 @@ void MainWindow::choosePicture(const QString& path)
         panel_->adjustSize();
     }
     showPreview();
-    // Only the centre that the label can show is decoded, so a huge picture previews quickly.
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() &&
-        (size.width() > kPreviewSize.width() || size.height() > kPreviewSize.height())) {
-        const QRect centre(std::max(0, (size.width() - kPreviewSize.width()) / 2),
-                           std::max(0, (size.height() - kPreviewSize.height()) / 2),
-                           std::min(size.width(), kPreviewSize.width()),
-                           std::min(size.height(), kPreviewSize.height()));
-        reader.setClipRect(centre);
+    // Upright as the file's EXIF orientation says, as the local tools will see it; only the
+    // centre that the label can show is kept.
+    QImage image;
+    QString why;
+    try {
+        image = codec::toQImage(codec::decodeUpright(readWholeFile(path)));
+        const QSize size = image.size();
+        if (size.width() > kPreviewSize.width() || size.height() > kPreviewSize.height()) {
+            image = image.copy(std::max(0, (size.width() - kPreviewSize.width()) / 2),
+                               std::max(0, (size.height() - kPreviewSize.height()) / 2),
+                               std::min(size.width(), kPreviewSize.width()),
+                               std::min(size.height(), kPreviewSize.height()));
+        }
+    } catch (const codec::CodecError& error) {
+        why = error.reason();
+    } catch (const Failure& failure) {
+        why = failure.reason();
     }
-    const QImage image = reader.read();
     if (image.isNull()) {
         preview_->setPixmap(QPixmap());
         preview_->setText(QStringLiteral("此文件无法预览：%1\n（仍可把它发给各项服务）")
                               .arg(QFileInfo(path).fileName()));
-        setStatus(QStringLiteral("已选择 %1，但无法预览：%2")
-                      .arg(QDir::toNativeSeparators(path), reader.errorString()));
+        setStatus(
+            QStringLiteral("已选择 %1，但无法预览：%2").arg(QDir::toNativeSeparators(path), why));
     } else {
         preview_->setPixmap(QPixmap::fromImage(image));
         setStatus(QStringLiteral("已选择：%1").arg(QDir::toNativeSeparators(path)));

@@ -2,13 +2,13 @@
 
 #include "capture/capture_geometry.h"
 #include "capture/screen_grabber.h"
+#include "codec/jpeg_codec.h"
+#include "codec/picture_file.h"
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,14 +30,11 @@ QPoint pixelAt(const QMouseEvent* event)
 
 QByteArray encodeJpeg(const QImage& picture)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(picture)) {
-        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(writer.errorString()));
+    try {
+        return codec::encodeJpeg(codec::fromQImage(picture));
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(error.reason()));
     }
-    return bytes;
 }
 
 } // namespace

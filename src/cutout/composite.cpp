@@ -1,12 +1,12 @@
 #include "cutout/composite.h"
 
+#include "codec/jpeg_codec.h"
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "cutout/background_fit.h"
 #include "cutout/picture_reading.h"
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 namespace qm::cutout {
 
@@ -70,17 +70,12 @@ QImage compositeOver(const QImage& foreground, const QImage& background)
 QByteArray encodeComposite(const QImage& result, const QString& outPath)
 {
     const bool png = outPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png) {
-        writer.setQuality(50);
+    try {
+        const codec::Picture picture = codec::fromQImage(result);
+        return png ? codec::encodePng(picture) : codec::encodeJpeg(picture, 50);
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("无法编码混合结果：%1").arg(error.reason()));
     }
-    if (!writer.write(result)) {
-        throw Failure(QStringLiteral("无法编码混合结果：%1").arg(writer.errorString()));
-    }
-    return bytes;
 }
 
 void CompositePng(const QString& png1, const QString& png2, const QString& out)

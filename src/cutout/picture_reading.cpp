@@ -1,9 +1,9 @@
 #include "cutout/picture_reading.h"
 
+#include "codec/picture_file.h"
 #include "cutout/png_sniff.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
-#include "workbench/jpeg_end.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,13 +23,34 @@ bool colourTableDecides(QImage::Format format)
            format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
 }
 
+codec::Limits limits()
+{
+    codec::Limits limits;
+    limits.maxBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    return limits;
+}
+
 } // namespace
 
 ForegroundKind foregroundKind(const QByteArray& fileBytes)
 {
-    if (const auto png = sniffPng(fileBytes)) {
-        return hasTransparency(*png) ? ForegroundKind::Transparent : ForegroundKind::Opaque;
+    switch (codec::formatOf(fileBytes)) {
+    case codec::FileFormat::Png:
+        if (const auto png = sniffPng(fileBytes)) {
+            return hasTransparency(*png) ? ForegroundKind::Transparent : ForegroundKind::Opaque;
+        }
+        return ForegroundKind::Unreadable;
+    case codec::FileFormat::Jpeg:
+        try {
+            codec::readInfo(fileBytes, limits());
+            return ForegroundKind::Opaque;
+        } catch (const codec::CodecError&) {
+            return ForegroundKind::Unreadable;
+        }
+    case codec::FileFormat::Other:
+        break;
     }
+    // Other formats (GIF, WebP, BMP) through Qt's readers, which say what they hold.
     QBuffer buffer;
     buffer.setData(fileBytes);
     buffer.open(QIODevice::ReadOnly);
@@ -51,22 +72,12 @@ ForegroundKind foregroundKind(const QByteArray& fileBytes)
 
 QImage decodePicture(const QByteArray& fileBytes, const QString& what)
 {
-    QBuffer buffer;
-    buffer.setData(fileBytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
-    // Sizes are the stored ones; the fit is computed on them.
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        throw Failure(QStringLiteral("%1无法读取为图片：%2").arg(what, reader.errorString()));
+    try {
+        // Upright as the file's EXIF orientation says; the fit is computed on those sides.
+        return codec::toQImage(codec::decodeUpright(fileBytes, limits()));
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("%1无法读取为图片：%2").arg(what, error.reason()));
     }
-    if (isTruncatedJpeg(fileBytes)) {
-        throw Failure(QStringLiteral("%1无法读取为图片：文件不完整（JPEG 数据在结尾标记之前中断）")
-                          .arg(what));
-    }
-    return image;
 }
 
 QByteArray readPictureFile(const QString& path, const QString& what)

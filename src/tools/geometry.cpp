@@ -1,27 +1,24 @@
 #include "tools/geometry.h"
 
+#include "codec/orientation.h"
 #include "tools/picture_io.h"
 #include "workbench/save_and_open.h"
 
-#include <QTransform>
-
 namespace qm::tools {
 
-QImage quarterTurn(const QImage& picture, Turn turn)
+codec::Picture quarterTurn(const codec::Picture& picture, Turn turn)
 {
-    // A transform of exactly +-90 degrees takes Qt's memory-rotation path, which moves whole
-    // pixels; the tests compare every pixel against the index formula.
-    return picture.transformed(QTransform().rotate(turn == Turn::Clockwise ? 90 : -90));
+    // The same moves as showing EXIF orientations 6 and 8.
+    return codec::oriented(picture, turn == Turn::Clockwise ? 6 : 8);
 }
 
 QString turnPictureFile(const QString& path, Turn turn)
 {
     const QString suffix = turn == Turn::Clockwise ? QStringLiteral("顺时针90度后.jpg")
                                                    : QStringLiteral("逆时针90度后.jpg");
-    // JPEG has no alpha band and no palette; they are dropped first, as the PNG tool does.
-    const QImage turned = quarterTurn(withoutAlpha(readPicture(path)), turn);
+    // The JPEG writer drops an alpha band and keeps the colours under it, as the PNG tool does.
     const QString output = path + suffix;
-    writePicture(turned, output);
+    writePicture(quarterTurn(readUpright(path), turn), output);
     return output;
 }
 

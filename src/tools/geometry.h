@@ -1,8 +1,8 @@
 #pragma once
 
+#include "codec/picture.h"
 #include "workbench/workbench.h"
 
-#include <QImage>
 #include <QString>
 
 namespace qm::tools {
@@ -12,10 +12,10 @@ enum class Turn { Clockwise, CounterClockwise };
 // A quarter turn with the canvas expanded: a W x H picture gives an H x W one, every pixel moved
 // and none interpolated. Clockwise (x, y) goes to (H - 1 - y, x); counter-clockwise to
 // (y, W - 1 - x).
-QImage quarterTurn(const QImage& picture, Turn turn);
+codec::Picture quarterTurn(const codec::Picture& picture, Turn turn);
 
-// The current picture turned and saved as JPEG beside it, named by its whole path with the suffix
-// appended; returns the path written.
+// The current picture, upright as its EXIF orientation says, turned and saved as JPEG beside it,
+// named by its whole path with the suffix appended; returns the path written.
 QString turnPictureFile(const QString& path, Turn turn);
 
 void zhuan90du(Workbench& wb);

@@ -5,18 +5,26 @@
 #include "workbench/whole_number.h"
 
 #include <QDir>
+#include <cstring>
 #include <exception>
 
 namespace qm::tools {
 
-void cutGrid(const QImage& picture, int rows, int columns, const QString& folder)
+void cutGrid(const codec::Picture& picture, int rows, int columns, const QString& folder)
 {
     const int cellWidth = picture.width() / columns;
     const int cellHeight = picture.height() / rows;
+    const size_t pixelBytes = size_t(codec::bytesPerPixel(picture.layout()));
     const QDir dir(folder);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const QImage piece = picture.copy(j * cellWidth, i * cellHeight, cellWidth, cellHeight);
+            codec::Picture piece(cellWidth, cellHeight, picture.layout());
+            piece.icc = picture.icc;
+            for (int y = 0; y < cellHeight; ++y) {
+                std::memcpy(piece.row(y),
+                            picture.row(i * cellHeight + y) + size_t(j * cellWidth) * pixelBytes,
+                            size_t(cellWidth) * pixelBytes);
+            }
             writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j)));
         }
     }
@@ -54,7 +62,7 @@ void cutimgla(Workbench& wb)
         return;
     }
     try {
-        const QImage picture = readPicture(path);
+        const codec::Picture picture = readUpright(path);
         if (rows > picture.height() || columns > picture.width()) {
             wb.desktop.message(kTitle, QStringLiteral("图片宽 %1 像素、高 %2 像素：段数不能多于高，"
                                                       "条数不能多于宽。")

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "codec/picture.h"
 #include "workbench/workbench.h"
 
-#include <QImage>
 #include <QString>
 
 namespace qm::tools {
@@ -11,7 +11,7 @@ namespace qm::tools {
 // writes them as PNG files "i_j.png" into the folder, row by row from the top; the remainder at
 // the right and the bottom lies in no piece. Counts must be at least 1 and at most the height
 // (rows) and the width (columns). Failure at the first piece that cannot be written.
-void cutGrid(const QImage& picture, int rows, int columns, const QString& folder);
+void cutGrid(const codec::Picture& picture, int rows, int columns, const QString& folder);
 
 void cutimgla(Workbench& wb);
 

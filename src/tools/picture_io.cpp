@@ -1,15 +1,14 @@
 #include "tools/picture_io.h"
 
+#include "codec/jpeg_codec.h"
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
-#include "workbench/jpeg_end.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 
 namespace qm::tools {
 
@@ -20,92 +19,108 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-void limit(QImageReader& reader)
+QByteArray bytesOf(const QString& path)
 {
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    try {
+        return readWholeFile(path);
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("无法读取图片 %1").arg(failure.reason()));
+    }
 }
 
-// Qt reports a refused allocation as a plain read error; the header says why.
-QString whyUnreadable(const QString& path, const QString& readerError)
+Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    QImageReader header(path);
-    const QSize size = header.size();
-    if (size.isValid() &&
-        qint64(size.width()) * size.height() * 4 > qint64(kDecodeLimitMegabytes) * 1024 * 1024) {
-        return QStringLiteral("图片过大（%1 × %2 像素），超过 %3 MB 的解码上限")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(kDecodeLimitMegabytes);
-    }
-    return readerError;
+    return Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), error.reason()));
 }
 
 } // namespace
 
+void readFileInto(const QString& path, QByteArray& buffer)
+{
+    QFile file(path);
+    const auto failed = [&](const QString& why) {
+        return Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why));
+    };
+    if (QFileInfo(path).isDir()) {
+        throw failed(QStringLiteral("这是一个文件夹"));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw failed(file.errorString());
+    }
+    const qint64 size = file.size();
+    if (size > qint64(kDecodeLimitMegabytes) * 1024 * 1024) {
+        throw failed(QStringLiteral("文件超过 %1 MB").arg(kDecodeLimitMegabytes));
+    }
+    buffer.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(buffer.data() + done, size - done);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done != size || file.error() != QFileDevice::NoError) {
+        throw failed(file.errorString());
+    }
+}
+
+codec::Limits decodeLimits()
+{
+    codec::Limits limits;
+    limits.maxBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    return limits;
+}
+
 PictureHeader readHeader(const QString& path)
 {
-    QImageReader reader(path);
-    limit(reader);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), reader.errorString()));
+    const QByteArray bytes = bytesOf(path);
+    try {
+        const codec::PictureInfo info = codec::readInfo(bytes, decodeLimits());
+        const bool swapped = info.orientation >= 5;
+        return {swapped ? QSize(info.height, info.width) : QSize(info.width, info.height),
+                info.layout};
+    } catch (const codec::CodecError& error) {
+        throw unreadable(path, error);
     }
-    return {size, reader.imageFormat()};
+}
+
+codec::Picture readUpright(const QString& path)
+{
+    const QByteArray bytes = bytesOf(path);
+    try {
+        return codec::decodeUpright(bytes, decodeLimits());
+    } catch (const codec::CodecError& error) {
+        throw unreadable(path, error);
+    }
 }
 
 QImage readPicture(const QString& path)
 {
-    // Read once: the bytes serve both the decoder and the check for a JPEG cut short.
+    codec::Picture picture = readUpright(path);
+    try {
+        return codec::toQImage(std::move(picture));
+    } catch (const codec::CodecError& error) {
+        throw unreadable(path, error);
+    }
+}
+
+void writePicture(const codec::Picture& picture, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray bytes;
     try {
-        bytes = readWholeFile(path);
-    } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("无法读取图片 %1").arg(failure.reason()));
+        if (suffix == QLatin1String("png")) {
+            bytes = codec::encodePng(picture);
+        } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+            bytes = codec::encodeJpeg(picture);
+        } else {
+            throw codec::CodecError(QStringLiteral("不支持写入 .%1 格式").arg(suffix));
+        }
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), error.reason()));
     }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    limit(reader);
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2")
-                          .arg(shown(path), whyUnreadable(path, reader.errorString())));
-    }
-    if (bytes.startsWith("\xFF\xD8") && isTruncatedJpeg(bytes)) {
-        throw Failure(QStringLiteral("无法读取图片 %1：文件不完整（JPEG 数据在结尾标记之前中断）")
-                          .arg(shown(path)));
-    }
-    return image;
-}
-
-QImage withoutAlpha(const QImage& image)
-{
-    if (!image.hasAlphaChannel() && image.format() != QImage::Format_Indexed8) {
-        return image;
-    }
-    // From non-premultiplied pixels (what the PNG reader gives) Qt only sets the alpha byte, so
-    // the colour under a transparent pixel survives; going through premultiplied pixels would
-    // turn it black.
-    QImage opaque = image.convertToFormat(QImage::Format_RGB32);
-    if (opaque.isNull()) {
-        throw Failure(QStringLiteral("内存不足，无法转换图片"));
-    }
-    return opaque;
-}
-
-void writePicture(const QImage& image, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), file.errorString()));
-    }
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), writer.errorString()));
-    }
-    if (!file.commit()) {
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), file.errorString()));
-    }
+    writeFileAtomically(path, bytes);
 }
 
 } // namespace qm::tools

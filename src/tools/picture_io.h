@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codec/picture.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,23 +12,31 @@ namespace qm::tools {
 // absurd size gives an error instead of exhausting memory.
 inline constexpr int kDecodeLimitMegabytes = 1024;
 
-// The size and in-memory format a file will decode to, read from its header only.
+codec::Limits decodeLimits();
+
+// The whole file into buffer, reusing its memory: folder tools read many large files one after
+// another on each thread, and fresh pages for each cost the kernel as much as the decoding.
+// Failure naming the file and why.
+void readFileInto(const QString& path, QByteArray& buffer);
+
+// The size and layout a file will decode to, upright as its EXIF orientation says, read from its
+// header only.
 struct PictureHeader
 {
     QSize size;
-    QImage::Format format = QImage::Format_Invalid;
+    codec::Layout layout = codec::Layout::Rgb;
 };
 PictureHeader readHeader(const QString& path);
 
-// The whole picture; Failure naming the file and the reason when it cannot be decoded.
+// The whole picture, turned upright as its EXIF orientation says; Failure naming the file once
+// and the reason in plain words when it cannot be decoded.
+codec::Picture readUpright(const QString& path);
+// The same as a QImage (Grayscale8, RGB888 or RGBA8888, not premultiplied).
 QImage readPicture(const QString& path);
 
-// The picture without its alpha band or palette: every pixel keeps the colour stored in it, also
-// under transparent pixels (nothing is blended over a background).
-QImage withoutAlpha(const QImage& image);
-
-// Writes through QSaveFile in the format the extension names ("jpg", "png"), with the encoder's
-// default settings; a failed write leaves the earlier file, or none. Failure on error.
-void writePicture(const QImage& image, const QString& path);
+// Writes through QSaveFile in the format the extension names ("jpg": JPEG of the default quality,
+// alpha dropped and the colours under it kept; "png"); a failed write leaves the earlier file, or
+// none. Failure on error.
+void writePicture(const codec::Picture& picture, const QString& path);
 
 } // namespace qm::tools

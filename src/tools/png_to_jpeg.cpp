@@ -1,14 +1,21 @@
 #include "tools/png_to_jpeg.h"
 
+#include "codec/jpeg_stream.h"
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "tools/folder_listing.h"
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "workbench/failure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -27,18 +34,55 @@ QString jpegNameFor(const QString& pngName)
 
 void png2jpg(const QString& filename, const QString& outputFilename)
 {
-    const QImage picture = readPicture(filename);
-    // The JPEG writer takes the colour bands of non-premultiplied pixels and leaves the alpha
-    // byte alone, which is the conversion wanted, without an 8 MB copy of every picture.
-    writePicture(picture.format() == QImage::Format_ARGB32 ? picture : withoutAlpha(picture),
-                 outputFilename);
+    // One buffer a thread for all the files it converts.
+    thread_local QByteArray bytes;
+    readFileInto(filename, bytes);
+    if (codec::formatOf(bytes) != codec::FileFormat::Png) {
+        // Named .png but something else inside: whatever it holds, decoded whole.
+        writePicture(readUpright(filename), outputFilename);
+        return;
+    }
+    // Rows go from the PNG decoder straight into the JPEG encoder, so the picture is never whole
+    // in memory. The encoder reads the colour bands and skips the alpha byte, which is the
+    // conversion wanted: the colours under transparent pixels as stored, nothing blended.
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+    bool writing = false;
+    QSaveFile file(outputFilename);
+    try {
+        codec::PngRowReader rows(bytes, decodeLimits());
+        const codec::PngInfo& info = rows.info();
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw Failure(
+                QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), file.errorString()));
+        }
+        writing = true;
+        codec::JpegRowWriter jpeg(file, info.width, info.height, info.layout,
+                                  codec::kDefaultJpegQuality, rows.icc());
+        for (int y = 0; y < info.height; ++y) {
+            writing = false;
+            const std::uint8_t* row = rows.next();
+            writing = true;
+            jpeg.write(&row, 1);
+        }
+        jpeg.finish();
+    } catch (const codec::CodecError& error) {
+        file.cancelWriting();
+        throw Failure(
+            writing ? QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), error.reason())
+                    : QStringLiteral("无法读取图片 %1：%2").arg(shown(filename), error.reason()));
+    }
+    if (!file.commit()) {
+        throw Failure(
+            QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), file.errorString()));
+    }
 }
 
 namespace {
 
 // Files whose outputs share a name (photo.png and photo.PNG) go to one job, converted one after
-// the other in listing order, so the output is the one a sequential run would leave.
-std::vector<std::vector<int>> jobsByOutput(const QStringList& names)
+// the other in listing order, so the output is the one a sequential run would leave. The largest
+// jobs go first, so the run does not end with one core converting a large file alone.
+std::vector<std::vector<int>> jobsByOutput(const QDir& dir, const QStringList& names)
 {
     std::vector<std::vector<int>> jobs;
     QHash<QString, int> jobOfOutput;
@@ -52,7 +96,22 @@ std::vector<std::vector<int>> jobsByOutput(const QStringList& names)
             jobs.push_back({i});
         }
     }
-    return jobs;
+    std::vector<qint64> bytes(jobs.size(), 0);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        for (const int i : jobs[j]) {
+            bytes[j] += QFileInfo(dir.filePath(names[i])).size();
+        }
+    }
+    std::vector<size_t> order(jobs.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return bytes[a] > bytes[b]; });
+    std::vector<std::vector<int>> sorted;
+    sorted.reserve(jobs.size());
+    for (const size_t j : order) {
+        sorted.push_back(std::move(jobs[j]));
+    }
+    return sorted;
 }
 
 // The reason for one line of the report, which names the file already: without the file's path,
@@ -94,7 +153,7 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
                                  const std::function<bool(int done, int total)>& progress)
 {
     const QDir dir(folder);
-    const auto jobs = jobsByOutput(names);
+    const auto jobs = jobsByOutput(dir, names);
     std::vector<std::optional<QString>> errors(names.size());
     std::vector<char> done(names.size(), 0);
 

@@ -1,5 +1,7 @@
 #include "tools/stitch.h"
 
+#include "codec/jpeg_stream.h"
+#include "codec/picture_file.h"
 #include "tools/folder_listing.h"
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
@@ -11,17 +13,10 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <condition_variable>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
-
-extern "C" {
-#include <jerror.h>
-#include <jpeglib.h>
-}
 
 namespace qm::tools {
 
@@ -34,234 +29,37 @@ QStringList jpgNamesIn(const QString& folder)
 
 namespace {
 
-// ---- The JPEG encoder, fed row by row and writing to a QIODevice as it goes ----------------
-//
-// libjpeg reports errors by calling error_exit, which must not return. It longjmps back to the
-// guarded functions below; only libjpeg's own frames and the trivial callbacks here lie between,
-// so no destructor is skipped. Each guarded function holds setjmp itself and returns false.
-
-struct JpegSink
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    jpeg_destination_mgr destination{};
-    std::jmp_buf jump{};
-    QIODevice* device = nullptr;
-    bool created = false;
-    bool deviceFailed = false;
-    char message[JMSG_LENGTH_MAX]{};
-    // Bytes go to the device in pieces of this size, never the whole file at once.
-    JOCTET buffer[64 * 1024];
-
-    ~JpegSink()
-    {
-        if (created) {
-            jpeg_destroy_compress(&info);
-        }
-    }
-};
-
-JpegSink& sinkOf(j_common_ptr info)
-{
-    return *static_cast<JpegSink*>(info->client_data);
-}
-
-[[noreturn]] void failJpeg(j_common_ptr info)
-{
-    JpegSink& sink = sinkOf(info);
-    info->err->format_message(info, sink.message);
-    std::longjmp(sink.jump, 1);
-}
-
-void keepWarningsQuiet(j_common_ptr) {}
-
-bool flushBytes(JpegSink& sink, size_t count)
-{
-    try {
-        return sink.device->write(reinterpret_cast<const char*>(sink.buffer), qint64(count)) ==
-               qint64(count);
-    } catch (...) {
-        return false;
-    }
-}
-
-void startDestination(j_compress_ptr info)
-{
-    JpegSink& sink = sinkOf(reinterpret_cast<j_common_ptr>(info));
-    info->dest->next_output_byte = sink.buffer;
-    info->dest->free_in_buffer = sizeof sink.buffer;
-}
-
-boolean emptyDestination(j_compress_ptr info)
-{
-    JpegSink& sink = sinkOf(reinterpret_cast<j_common_ptr>(info));
-    if (!flushBytes(sink, sizeof sink.buffer)) {
-        sink.deviceFailed = true;
-        ERREXIT(info, JERR_FILE_WRITE);
-    }
-    info->dest->next_output_byte = sink.buffer;
-    info->dest->free_in_buffer = sizeof sink.buffer;
-    return TRUE;
-}
-
-void termDestination(j_compress_ptr info)
-{
-    JpegSink& sink = sinkOf(reinterpret_cast<j_common_ptr>(info));
-    if (!flushBytes(sink, sizeof sink.buffer - info->dest->free_in_buffer)) {
-        sink.deviceFailed = true;
-        ERREXIT(info, JERR_FILE_WRITE);
-    }
-}
-
-// The colour order of QImage::Format_RGB32 in memory, which libjpeg-turbo reads directly.
-#ifdef JCS_EXTENSIONS
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_BGRX;
-#else
-constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_XRGB;
-#endif
-constexpr int kRgb32Components = 4;
-#else
-constexpr J_COLOR_SPACE kRgb32Space = JCS_RGB;
-constexpr int kRgb32Components = 3;
-#endif
-
-bool startJpeg(JpegSink& sink, JDIMENSION width, JDIMENSION height, bool grey)
-{
-    if (setjmp(sink.jump) != 0) {
-        return false;
-    }
-    jpeg_create_compress(&sink.info);
-    sink.created = true;
-    sink.info.dest = &sink.destination;
-    sink.info.image_width = width;
-    sink.info.image_height = height;
-    sink.info.input_components = grey ? 1 : kRgb32Components;
-    sink.info.in_color_space = grey ? JCS_GRAYSCALE : kRgb32Space;
-    // The defaults are those of the usual image libraries: quality 75, 4:2:0 chroma.
-    jpeg_set_defaults(&sink.info);
-    jpeg_set_quality(&sink.info, 75, TRUE);
-    jpeg_start_compress(&sink.info, TRUE);
-    return true;
-}
-
-bool writeJpegRows(JpegSink& sink, JSAMPARRAY rows, JDIMENSION count)
-{
-    if (setjmp(sink.jump) != 0) {
-        return false;
-    }
-    for (JDIMENSION done = 0; done < count;) {
-        done += jpeg_write_scanlines(&sink.info, rows + done, count - done);
-    }
-    return true;
-}
-
-bool finishJpeg(JpegSink& sink)
-{
-    if (setjmp(sink.jump) != 0) {
-        return false;
-    }
-    jpeg_finish_compress(&sink.info);
-    return true;
-}
-
-class JpegStream
-{
-public:
-    JpegStream(QIODevice& device, int width, int height, bool grey)
-        : sink_(std::make_unique<JpegSink>()), width_(width)
-    {
-        sink_->device = &device;
-        sink_->info.err = jpeg_std_error(&sink_->error);
-        sink_->error.error_exit = failJpeg;
-        sink_->error.output_message = keepWarningsQuiet;
-        sink_->info.client_data = sink_.get();
-        sink_->destination.init_destination = startDestination;
-        sink_->destination.empty_output_buffer = emptyDestination;
-        sink_->destination.term_destination = termDestination;
-        check(startJpeg(*sink_, JDIMENSION(width), JDIMENSION(height), grey));
-#ifndef JCS_EXTENSIONS
-        if (!grey) {
-            rgb_.resize(size_t(width) * 3);
-        }
-#endif
-    }
-
-    void write(std::vector<JSAMPROW>& rows)
-    {
-#ifndef JCS_EXTENSIONS
-        if (!rgb_.empty()) {
-            for (JSAMPROW row : rows) {
-                const auto* from = reinterpret_cast<const QRgb*>(row);
-                JSAMPLE* to = rgb_.data();
-                for (int x = 0; x < width_; ++x) {
-                    *to++ = JSAMPLE(qRed(from[x]));
-                    *to++ = JSAMPLE(qGreen(from[x]));
-                    *to++ = JSAMPLE(qBlue(from[x]));
-                }
-                JSAMPROW one = rgb_.data();
-                check(writeJpegRows(*sink_, &one, 1));
-            }
-            return;
-        }
-#endif
-        check(writeJpegRows(*sink_, rows.data(), JDIMENSION(rows.size())));
-    }
-
-    void finish()
-    {
-        check(finishJpeg(*sink_));
-    }
-
-private:
-    void check(bool ok)
-    {
-        if (ok) {
-            return;
-        }
-        const auto* file = qobject_cast<const QFileDevice*>(sink_->device);
-        const QString name =
-            file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
-        const QString why = sink_->deviceFailed ? sink_->device->errorString()
-                                                : QString::fromLocal8Bit(sink_->message);
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(name, why));
-    }
-
-    std::unique_ptr<JpegSink> sink_;
-    [[maybe_unused]] int width_;
-#ifndef JCS_EXTENSIONS
-    std::vector<JSAMPLE> rgb_;
-#endif
-};
-
 // ---- The rows of the canvas still open -------------------------------------------------------
 
 // The band of rows the next picture starts at, and below it whatever taller earlier pictures
 // spilled beyond their own band, which later pictures may cover only in part. Never the whole
-// canvas: the rows above the band are encoded already.
+// canvas: the rows above the band are encoded already. Only held while some picture differs in
+// size from the first; a picture of exactly the band's size over no spill is encoded straight
+// from its own rows.
 class OpenRows
 {
 public:
-    OpenRows(int width, int band, QImage::Format format)
-        : format_(format), rowBytes_(size_t(width) * (format == QImage::Format_Grayscale8 ? 1 : 4)),
-          band_(band), bytes_(rowBytes_ * size_t(band))
+    OpenRows(int width, int band, codec::Layout layout)
+        : pixelBytes_(size_t(codec::bytesPerPixel(layout))), rowBytes_(size_t(width) * pixelBytes_),
+          width_(width), band_(band)
     {
     }
 
-    QImage::Format format() const { return format_; }
+    bool holdsSpill() const { return held_ > 0; }
 
     // Lays the picture over the band's first rows; rowsLeft is where the canvas ends.
-    void paste(const QImage& picture, qint64 rowsLeft)
+    void paste(const codec::Picture& picture, qint64 rowsLeft)
     {
         const int height = int(std::min<qint64>(picture.height(), rowsLeft));
-        const size_t covered = std::min(size_t(picture.width()) * bytesPerPixel(), rowBytes_);
-        if (size_t(height) * rowBytes_ > bytes_.size()) {
-            bytes_.resize(size_t(height) * rowBytes_);
+        const size_t covered = std::min(size_t(picture.width()), size_t(width_)) * pixelBytes_;
+        const size_t needed = size_t(std::max(height, band_)) * rowBytes_;
+        if (needed > bytes_.size()) {
+            bytes_.resize(needed);
         }
         // Each open row is written once: from the picture, kept from an earlier spill, or black.
         for (int y = 0; y < height; ++y) {
             uchar* to = row(y);
-            std::memcpy(to, picture.constScanLine(y), covered);
+            std::memcpy(to, picture.row(y), covered);
             if (y >= held_) {
                 std::memset(to + covered, 0, rowBytes_ - covered);
             }
@@ -273,7 +71,7 @@ public:
     }
 
     // The band's rows, for the encoder.
-    std::vector<JSAMPROW>& band()
+    const std::vector<const std::uint8_t*>& band()
     {
         rows_.resize(size_t(band_));
         for (int y = 0; y < band_; ++y) {
@@ -293,15 +91,15 @@ public:
     }
 
 private:
-    size_t bytesPerPixel() const { return format_ == QImage::Format_Grayscale8 ? 1 : 4; }
     uchar* row(int y) { return bytes_.data() + size_t(y) * rowBytes_; }
 
-    QImage::Format format_;
+    size_t pixelBytes_;
     size_t rowBytes_;
+    int width_;
     int band_;
     int held_ = 0; // rows from the top with content: the pasted band and any spill below it
     std::vector<uchar> bytes_;
-    std::vector<JSAMPROW> rows_;
+    std::vector<const std::uint8_t*> rows_;
 };
 
 // ---- The stitch ---------------------------------------------------------------------------------
@@ -311,7 +109,7 @@ struct Layout
     int width = 0;
     int cell = 0; // the first picture's height: each picture's band
     int height = 0;
-    bool grey = false;
+    codec::Layout layout = codec::Layout::Rgb;
 };
 
 Layout plan(const QDir& dir, const QStringList& names)
@@ -332,19 +130,78 @@ Layout plan(const QDir& dir, const QStringList& names)
     }
     // Grey first pictures give a grey canvas, as the first picture's colour form decides;
     // anything else is stitched in colour.
-    return {int(width), int(cell), int(height), first.format == QImage::Format_Grayscale8};
+    return {int(width), int(cell), int(height),
+            first.layout == codec::Layout::Grey ? codec::Layout::Grey : codec::Layout::Rgb};
+}
+
+// Decoded pictures' memory, handed from one picture to a later one so that each decode after the
+// first few writes into pages already mapped instead of fresh ones.
+class SparePictures
+{
+public:
+    codec::Picture take()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) {
+            return {};
+        }
+        codec::Picture picture = std::move(spare_.back());
+        spare_.pop_back();
+        return picture;
+    }
+    void give(codec::Picture&& picture)
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(picture));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<codec::Picture> spare_;
+};
+
+codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare)
+{
+    thread_local QByteArray bytes;
+    readFileInto(path, bytes);
+    try {
+        codec::Picture recycled = spare.take();
+        codec::Picture picture = codec::decodeUpright(bytes, decodeLimits(), &recycled);
+        if (!recycled.isNull()) {
+            spare.give(std::move(recycled));
+        }
+        if (picture.layout() != layout) {
+            picture = codec::converted(picture, layout);
+        }
+        return picture;
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("无法读取图片 %1：%2")
+                          .arg(QDir::toNativeSeparators(path), error.reason()));
+    }
 }
 
 void encode(QIODevice& device, const QDir& dir, const QStringList& names, const Layout& layout,
             const std::function<bool(int done, int total)>& progress)
 {
-    JpegStream jpeg(device, layout.width, layout.height, layout.grey);
-    OpenRows open(layout.width, layout.cell,
-                  layout.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    const auto failed = [&](const codec::CodecError& error) {
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        const QString name =
+            file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
+        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, error.reason()));
+    };
+    std::optional<codec::JpegRowWriter> jpeg;
+    try {
+        jpeg.emplace(device, layout.width, layout.height, layout.layout);
+    } catch (const codec::CodecError& error) {
+        throw failed(error);
+    }
+    OpenRows open(layout.width, layout.cell, layout.layout);
+    SparePictures spare;
+    std::vector<const std::uint8_t*> rows;
 
     // Pictures decode on every core, but are pasted and encoded strictly in listing order: band j
     // is final once picture j lies on it, since earlier pictures were pasted before it and later
-    // ones start below it.
+    // ones start below it. While one picture is encoded the next one decodes.
     std::mutex mutex;
     std::condition_variable turn;
     int next = 0;
@@ -357,16 +214,9 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
     runInParallel(
         int(names.size()),
         [&](int j) {
-            QImage picture;
+            codec::Picture picture;
             try {
-                picture = readPicture(dir.filePath(names[j]));
-                if (picture.format() != open.format()) {
-                    picture = picture.convertToFormat(open.format());
-                    if (picture.isNull()) {
-                        throw Failure(QStringLiteral("内存不足，无法转换图片 %1")
-                                          .arg(QDir::toNativeSeparators(dir.filePath(names[j]))));
-                    }
-                }
+                picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare);
             } catch (...) {
                 abandon();
                 throw;
@@ -380,10 +230,23 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
             }
             // Only the thread whose turn it is touches the open rows and the encoder.
             try {
-                open.paste(picture, qint64(layout.height) - qint64(j) * layout.cell);
-                picture = QImage();
-                jpeg.write(open.band());
-                open.advance();
+                const qint64 rowsLeft = qint64(layout.height) - qint64(j) * layout.cell;
+                if (picture.width() == layout.width && picture.height() == layout.cell &&
+                    !open.holdsSpill()) {
+                    rows.resize(size_t(layout.cell));
+                    for (int y = 0; y < layout.cell; ++y) {
+                        rows[size_t(y)] = picture.row(y);
+                    }
+                    jpeg->write(rows.data(), layout.cell);
+                } else {
+                    open.paste(picture, rowsLeft);
+                    jpeg->write(open.band().data(), layout.cell);
+                    open.advance();
+                }
+                spare.give(std::move(picture));
+            } catch (const codec::CodecError& error) {
+                abandon();
+                throw failed(error);
             } catch (...) {
                 abandon();
                 throw;
@@ -397,7 +260,11 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
     if (next < names.size()) {
         throw Failure(QStringLiteral("拼接已停止，没有写入任何文件"));
     }
-    jpeg.finish();
+    try {
+        jpeg->finish();
+    } catch (const codec::CodecError& error) {
+        throw failed(error);
+    }
 }
 
 } // namespace

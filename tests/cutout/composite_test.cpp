@@ -1,6 +1,11 @@
+#include "codec/jpeg_codec.h"
+#include "codec/picture_file.h"
 #include "cutout/composite.h"
+#include "support/picture_files.h"
 #include "support/pictures.h"
+#include "support/test_workbench.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -152,14 +157,47 @@ TEST(Composite, FileContentMatchesTheChosenName)
             expectBands(back.convertToFormat(QImage::Format_RGB32), odd, 0);
         }
     }
-    // JPEG at quality 50, whatever the name.
-    EXPECT_EQ(encodeComposite(result, QStringLiteral("a.jpg")), test::encode(result, "jpeg", 50));
+    // JPEG at quality 50, whatever the name: the quantisation tables are the ones of quality 50.
+    const auto tables = [](const QByteArray& jpeg) {
+        const qsizetype at = jpeg.indexOf("\xff\xdb");
+        return at < 0 ? QByteArray() : jpeg.mid(at, 4 + 2 * 65);
+    };
+    EXPECT_EQ(tables(encodeComposite(result, QStringLiteral("a.jpg"))),
+              tables(test::encode(result, "jpeg", 50)));
+    EXPECT_NE(tables(test::encode(result, "jpeg", 50)), tables(test::encode(result, "jpeg", 75)));
     // The bands survive JPEG away from the edges, where ringing is allowed.
     QByteArray format;
     const QImage jpeg = decoded(encodeComposite(result, QStringLiteral("a.jpg")), &format);
     for (const auto& [x, colour] : {std::pair{140, qRgb(0, 0, 0)}, std::pair{200, kBackground},
                                     std::pair{260, qRgb(0, 0, 0)}}) {
         EXPECT_TRUE(near(jpeg.pixel(x, 50), colour, 12)) << "column " << x;
+    }
+}
+
+// A background JPEG whose EXIF says how to turn it is laid under the foreground the right way
+// up: the same composite as from a PNG of what a viewer shows for it.
+TEST(Composite, BackgroundIsTurnedAsItsExifOrientationSays)
+{
+    QImage stored(40, 24, QImage::Format_RGB888);
+    for (int y = 0; y < stored.height(); ++y) {
+        for (int x = 0; x < stored.width(); ++x) {
+            stored.setPixel(x, y, qRgb(x * 6, y * 10, x < 8 ? 255 : 0));
+        }
+    }
+    const QByteArray jpeg = codec::encodeJpeg(codec::fromQImage(stored), 90);
+    const QImage decoded = codec::toQImage(codec::decodePicture(jpeg));
+    QImage fg(30, 30, QImage::Format_ARGB32);
+    fg.fill(qRgba(0, 0, 0, 0));
+    fg.setPixel(3, 3, qRgba(255, 255, 255, 255));
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        test::TestWorkbench t;
+        ASSERT_TRUE(fg.save(t.path("fg.png"), "png"));
+        writeFileAtomically(t.path("bg.jpg"), test::withExifOrientation(jpeg, o));
+        ASSERT_TRUE(test::shownAs(decoded, o).save(t.path("bg.png"), "png"));
+        CompositePng(t.path("fg.png"), t.path("bg.jpg"), t.path("a.png"));
+        CompositePng(t.path("fg.png"), t.path("bg.png"), t.path("b.png"));
+        EXPECT_EQ(readWholeFile(t.path("a.png")), readWholeFile(t.path("b.png")));
     }
 }
 

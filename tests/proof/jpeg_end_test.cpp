@@ -1,5 +1,5 @@
+#include "codec/jpeg_end.h"
 #include "support/pictures.h"
-#include "workbench/jpeg_end.h"
 
 #include <QBuffer>
 #include <QImageWriter>

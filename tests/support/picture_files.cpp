@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 #include <cstdlib>
 
@@ -36,6 +37,43 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     header[9] = char(6); // RGBA
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", {}) +
            pngChunk("IEND", {});
+}
+
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
+{
+    // Big-endian TIFF: header, IFD0 with the one orientation entry (SHORT, count 1), no next IFD.
+    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
+                                          "0001"
+                                          "011200030000000100");
+    tiff += char(orientation);
+    tiff += QByteArray(2 + 4, '\0');
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+QImage shownAs(const QImage& stored, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return stored.mirrored(true, false);
+    case 3:
+        return stored.mirrored(true, true);
+    case 4:
+        return stored.mirrored(false, true);
+    case 5:
+        return stored.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return stored.transformed(QTransform().rotate(90));
+    case 7:
+        return stored.transformed(QTransform().rotate(-90)).mirrored(true, false);
+    case 8:
+        return stored.transformed(QTransform().rotate(-90));
+    default:
+        return stored;
+    }
 }
 
 ::testing::AssertionResult colourNear(const QImage& image, int x, int y, QColor expected,

@@ -16,6 +16,12 @@ QImage readBack(const QString& path);
 // A PNG whose header claims width x height pixels, with an empty data chunk.
 QByteArray pngClaiming(quint32 width, quint32 height);
 
+// The JPEG with an EXIF segment saying orientation 1 to 8, placed right after its start marker.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
+// What a viewer shows for a stored picture with EXIF orientation 1 to 8, made with Qt's own
+// mirroring and rotation rather than index formulas.
+QImage shownAs(const QImage& stored, int orientation);
+
 // Each channel within tolerance; prints the pixel and both colours otherwise.
 ::testing::AssertionResult colourNear(const QImage& image, int x, int y, QColor expected,
                                       int tolerance = 24);

@@ -80,4 +80,89 @@ QByteArray pngBytes(const PngLayout& layout)
     return png;
 }
 
+namespace {
+
+// One row of samples packed at the bit depth, after its filter byte (none).
+QByteArray packedRow(const SampledPng& png, const std::vector<int>& columns, int y)
+{
+    const int bands = bandsOf(quint8(png.colourType));
+    QByteArray row(1, '\0');
+    int bitsUsed = 0;
+    quint8 partial = 0;
+    for (const int x : columns) {
+        for (int b = 0; b < bands; ++b) {
+            const quint16 v = png.samples[size_t((y * png.width + x) * bands + b)];
+            if (png.bitDepth == 16) {
+                row += char(v >> 8);
+                row += char(v & 0xff);
+            } else if (png.bitDepth == 8) {
+                row += char(v);
+            } else {
+                partial = quint8(partial | (v << (8 - png.bitDepth - bitsUsed)));
+                bitsUsed += png.bitDepth;
+                if (bitsUsed == 8) {
+                    row += char(partial);
+                    partial = 0;
+                    bitsUsed = 0;
+                }
+            }
+        }
+    }
+    if (bitsUsed > 0) {
+        row += char(partial);
+    }
+    return row;
+}
+
+} // namespace
+
+QByteArray pngOfSamples(const SampledPng& png)
+{
+    QByteArray header = bigEndian(quint32(png.width)) + bigEndian(quint32(png.height));
+    header += char(png.bitDepth);
+    header += char(png.colourType);
+    header += QByteArray(2, '\0');
+    header += char(png.interlaced ? 1 : 0);
+
+    struct Pass
+    {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes =
+        png.interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                       : std::vector<Pass>{{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& pass : passes) {
+        std::vector<int> columns;
+        for (int x = pass.x0; x < png.width; x += pass.dx) {
+            columns.push_back(x);
+        }
+        if (columns.empty()) {
+            continue; // an empty pass has no rows at all, not even filter bytes
+        }
+        for (int y = pass.y0; y < png.height; y += pass.dy) {
+            raw += packedRow(png, columns, y);
+        }
+    }
+
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += pngChunk("IHDR", header);
+    if (!png.icc.isEmpty()) {
+        out += pngChunk("iCCP", QByteArray("test", 5) + char(0) + qCompress(png.icc).mid(4));
+    }
+    if (!png.palette.isEmpty()) {
+        out += pngChunk("PLTE", png.palette);
+    }
+    if (!png.trns.isEmpty()) {
+        out += pngChunk("tRNS", png.trns);
+    }
+    // Two data chunks, so readers that stop at the first one are caught.
+    const QByteArray data = qCompress(raw).mid(4);
+    out += pngChunk("IDAT", data.left(data.size() / 2));
+    out += pngChunk("IDAT", data.mid(data.size() / 2));
+    out += pngChunk("IEND", {});
+    return out;
+}
+
 } // namespace qm::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <utility>
+#include <vector>
 
 namespace qm::test {
 
@@ -27,6 +28,23 @@ struct PngLayout
 };
 
 QByteArray pngBytes(const PngLayout& layout);
+
+// A PNG of any colour type and bit depth (1, 2, 4, 8 or 16), interlaced (Adam7) or not, from its
+// samples: one value per band per pixel, row by row, each below 2^bitDepth (palette indices for
+// colour type 3). Chunks as given (PLTE and tRNS data; an iCCP profile uncompressed here).
+struct SampledPng
+{
+    int width = 0;
+    int height = 0;
+    int colourType = 0;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<quint16> samples;
+    QByteArray palette;
+    QByteArray trns;
+    QByteArray icc;
+};
+QByteArray pngOfSamples(const SampledPng& png);
 
 // One chunk: length, type, data, CRC.
 QByteArray pngChunk(const char type[4], const QByteArray& data);

@@ -1,7 +1,8 @@
+#include "codec/picture_file.h"
+#include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/geometry.h"
-#include "support/picture_files.h"
 #include "workbench/failure.h"
 
 #include <QFileInfo>
@@ -20,8 +21,9 @@ TEST(QuarterTurn, MovesEveryPixelExactly)
         const QImage source = test::gradientImage(7, 3, format);
         const int w = source.width();
         const int h = source.height();
-        const QImage cw = quarterTurn(source, Turn::Clockwise);
-        const QImage ccw = quarterTurn(source, Turn::CounterClockwise);
+        const codec::Picture stored = codec::fromQImage(source);
+        const QImage cw = codec::toQImage(quarterTurn(stored, Turn::Clockwise));
+        const QImage ccw = codec::toQImage(quarterTurn(stored, Turn::CounterClockwise));
         ASSERT_EQ(cw.size(), QSize(h, w));
         ASSERT_EQ(ccw.size(), QSize(h, w));
         for (int y = 0; y < h; ++y) {
@@ -30,7 +32,8 @@ TEST(QuarterTurn, MovesEveryPixelExactly)
                 ASSERT_EQ(ccw.pixel(y, w - 1 - x), source.pixel(x, y)) << x << ", " << y;
             }
         }
-        EXPECT_EQ(quarterTurn(cw, Turn::CounterClockwise), source);
+        EXPECT_EQ(codec::toQImage(quarterTurn(codec::fromQImage(cw), Turn::CounterClockwise)),
+                  codec::toQImage(codec::fromQImage(source)));
     }
 }
 

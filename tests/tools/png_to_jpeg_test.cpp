@@ -1,9 +1,12 @@
+#include "codec/picture_file.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
+#include "support/png_bytes.h"
 #include "support/test_workbench.h"
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
+#include "workbench/file_io.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,11 +86,6 @@ TEST(PngToJpeg, AlphaIsDroppedWithoutBlendingTheStoredColour)
     QImage source(32, 32, QImage::Format_ARGB32);
     source.fill(qRgba(200, 40, 90, 0));
     source.setPixel(0, 0, qRgba(10, 220, 30, 128));
-
-    const QImage opaque = withoutAlpha(source);
-    EXPECT_FALSE(opaque.hasAlphaChannel());
-    EXPECT_EQ(opaque.pixel(5, 5), qRgb(200, 40, 90));
-    EXPECT_EQ(opaque.pixel(0, 0), qRgb(10, 220, 30));
 
     TestWorkbench t;
     test::writePicture(t.path("a.png"), source, "png");
@@ -185,6 +183,58 @@ TEST(Parallel, AStopHandsOutNoFurtherItems)
             return false;
         });
     EXPECT_LE(started.load(), firstRound + QThread::idealThreadCount());
+}
+
+// Pictures whose transparency is one key colour or palette entry, at depths the toolkit's reader
+// got wrong: each converts to the stored colours, the same bytes on every run.
+TEST(PngToJpeg, KeyColourTransparencyKeepsItsColourAndConvertsTheSameEveryTime)
+{
+    struct Row
+    {
+        const char* name;
+        test::SampledPng png;
+        QColor expected; // of every pixel: the key's pixels keep their stored colour
+    };
+    const auto flat = [](int type, int depth, std::vector<quint16> pixel, QByteArray trns,
+                         QByteArray palette = {}) {
+        test::SampledPng png;
+        png.width = 32;
+        png.height = 16;
+        png.colourType = type;
+        png.bitDepth = depth;
+        for (int i = 0; i < png.width * png.height; ++i) {
+            // At 16 bits every other pixel differs from the key in its lowest bit only: opaque,
+            // and the same colour at 8 bits.
+            for (size_t b = 0; b < pixel.size(); ++b) {
+                const bool neighbour = depth == 16 && i % 2 == 1 && b == 0;
+                png.samples.push_back(neighbour ? quint16(pixel[b] ^ 1) : pixel[b]);
+            }
+        }
+        png.trns = std::move(trns);
+        png.palette = std::move(palette);
+        return png;
+    };
+    const std::vector<Row> rows = {
+        {"16-bit RGB, key colour",
+         flat(2, 16, {0xc8c8, 0x2828, 0x5a5a}, QByteArray::fromHex("c8c828285a5a")),
+         QColor(200, 40, 90)},
+        {"4-bit grey, white key", flat(0, 4, {15}, QByteArray::fromHex("000f")), Qt::white},
+        {"palette, transparent entry",
+         flat(3, 8, {0}, QByteArray::fromHex("00"), QByteArray::fromHex("30c050")),
+         QColor(48, 192, 80)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestWorkbench t;
+        writeFileAtomically(t.path("a.png"), test::pngOfSamples(row.png));
+        png2jpg(t.path("a.png"), t.path("first.jpg"));
+        png2jpg(t.path("a.png"), t.path("second.jpg"));
+        EXPECT_EQ(readWholeFile(t.path("first.jpg")), readWholeFile(t.path("second.jpg")));
+        const QImage out = test::readBack(t.path("first.jpg"));
+        for (const QPoint p : {QPoint(4, 4), QPoint(17, 9), QPoint(30, 14)}) {
+            EXPECT_TRUE(test::colourNear(out, p.x(), p.y(), row.expected, 6));
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "workbench/jpeg_end.h"
+#include "codec/jpeg_end.h"
 
 #include <cstring>
 

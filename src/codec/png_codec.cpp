@@ -1,0 +1,376 @@
+#include "codec/png_codec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <libdeflate.h>
+#include <spng.h>
+#include <vector>
+
+namespace qm::codec {
+
+namespace {
+
+QString reasonFor(int error)
+{
+    switch (error) {
+    case SPNG_ESIGNATURE:
+        return QStringLiteral("不是 PNG 文件（文件开头的标识不对）");
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EBIT_DEPTH:
+    case SPNG_ECOLOR_TYPE:
+    case SPNG_ECOMPRESSION_METHOD:
+    case SPNG_EFILTER_METHOD:
+    case SPNG_EINTERLACE_METHOD:
+    case SPNG_EIHDR_SIZE:
+    case SPNG_ENOIHDR:
+        return QStringLiteral("PNG 文件头已损坏（尺寸、位深或颜色类型无效）");
+    case SPNG_ECHUNK_CRC:
+        return QStringLiteral("PNG 文件已损坏（数据块的校验和不符）");
+    case SPNG_EIDAT_TOO_SHORT:
+    case SPNG_IO_EOF:
+    case SPNG_IO_ERROR:
+    case SPNG_EOF:
+    case SPNG_EIO:
+        return QStringLiteral("文件不完整（PNG 图像数据在结尾之前中断）");
+    case SPNG_EZLIB:
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EFILTER:
+        return QStringLiteral("PNG 图像数据已损坏，无法解压");
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+        return QStringLiteral("PNG 文件含有无法识别的关键数据块");
+    case SPNG_EMEM:
+    case SPNG_EOVERFLOW:
+        return QStringLiteral("内存不足，无法解码这张 PNG 图片");
+    case SPNG_ECHUNK_LIMITS:
+        return QStringLiteral("PNG 文件的附加数据块过大");
+    case SPNG_ENOPLTE:
+    case SPNG_EPLTE_IDX:
+    case SPNG_EDUP_PLTE:
+        return QStringLiteral("PNG 文件的调色板缺失或无效");
+    case SPNG_ETRNS_COLOR_TYPE:
+    case SPNG_ETRNS_NO_PLTE:
+    case SPNG_EDUP_TRNS:
+        return QStringLiteral("PNG 文件的透明色数据无效");
+    default:
+        return QStringLiteral("PNG 文件已损坏（结构不合格式）");
+    }
+}
+
+void check(int error)
+{
+    if (error != 0) {
+        throw CodecError(reasonFor(error));
+    }
+}
+
+struct CtxFree
+{
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
+
+// Ancillary chunks (text, profiles) are held in memory up to this much in all; a file that claims
+// more is refused instead of being believed.
+constexpr size_t kChunkCache = size_t(64) << 20;
+
+quint32 bigEndian32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
+}
+
+// Every chunk's CRC up to IEND, with libdeflate's CRC-32, which is many times faster than the
+// byte-wise one libspng gets from zlib: on large pictures checking CRCs took as long as the JPEG
+// encoding. A chunk that runs past the end is left for the decoder to call incomplete.
+void checkChunkCrcs(QByteArrayView bytes)
+{
+    qsizetype at = 8;
+    while (at + 12 <= bytes.size()) {
+        const qint64 length = bigEndian32(bytes.data() + at);
+        if (length > 0x7fffffff || at + 12 + length > bytes.size()) {
+            return;
+        }
+        const char* typed = bytes.data() + at + 4;
+        const quint32 stored = bigEndian32(typed + 4 + length);
+        if (libdeflate_crc32(0, typed, size_t(4 + length)) != stored) {
+            throw CodecError(reasonFor(SPNG_ECHUNK_CRC));
+        }
+        if (std::memcmp(typed, "IEND", 4) == 0) {
+            return;
+        }
+        at += 12 + length;
+    }
+}
+
+Ctx openPng(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        throw CodecError(reasonFor(SPNG_ESIGNATURE));
+    }
+    checkChunkCrcs(bytes);
+    Ctx ctx(spng_ctx_new(0));
+    if (!ctx) {
+        throw CodecError(reasonFor(SPNG_EMEM));
+    }
+    // Checked above.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+    // Sides are checked by checkLimits, whose message names our limit.
+    spng_set_image_limits(ctx.get(), 0x7fffffff, 0x7fffffff);
+    spng_set_chunk_limits(ctx.get(), 0x7fffffff, kChunkCache);
+    check(spng_set_png_buffer(ctx.get(), bytes.data(), size_t(bytes.size())));
+    return ctx;
+}
+
+struct Plan
+{
+    PngInfo info;
+    int format = SPNG_FMT_RGB8;
+    int flags = 0;
+    int decodedBytesPerPixel = 3;
+};
+
+Plan planFor(spng_ctx* ctx, const Limits& limits, bool wholeImage)
+{
+    spng_ihdr ihdr{};
+    check(spng_get_ihdr(ctx, &ihdr));
+    Plan plan;
+    PngInfo& info = plan.info;
+    info.width = int(ihdr.width);
+    info.height = int(ihdr.height);
+    info.bitDepth = ihdr.bit_depth;
+    info.colourType = ihdr.color_type;
+    info.interlaced = ihdr.interlace_method != 0;
+    spng_trns trns{};
+    const int trnsError = spng_get_trns(ctx, &trns);
+    if (trnsError != SPNG_ECHUNKAVAIL) {
+        check(trnsError);
+        info.hasTrns = true;
+    }
+    const bool alpha = info.hasTrns || info.colourType == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                       info.colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    info.layout = alpha                                          ? Layout::Rgba
+                  : info.colourType == SPNG_COLOR_TYPE_GRAYSCALE ? Layout::Grey
+                                                                 : Layout::Rgb;
+    plan.flags = info.hasTrns ? SPNG_DECODE_TRNS : 0;
+    if (info.bitDepth == 16) {
+        // Scaled by us, so the rounding is ours and the key colour is compared at full depth.
+        plan.format = SPNG_FMT_RGBA16;
+        plan.decodedBytesPerPixel = 8;
+    } else if (info.layout == Layout::Grey) {
+        plan.format = info.bitDepth == 8 ? SPNG_FMT_PNG : SPNG_FMT_G8;
+        plan.decodedBytesPerPixel = 1;
+    } else if (info.layout == Layout::Rgba) {
+        plan.format = info.bitDepth == 8 && info.colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                          ? SPNG_FMT_PNG
+                          : SPNG_FMT_RGBA8;
+        plan.decodedBytesPerPixel = 4;
+    } else if (info.colourType == SPNG_COLOR_TYPE_TRUECOLOR) {
+        // The stored layout already: rows come out as unfiltered, with no conversion pass.
+        plan.format = SPNG_FMT_PNG;
+    }
+    const qint64 pixels = qint64(info.width) * info.height;
+    qint64 bytes = pixels * bytesPerPixel(info.layout);
+    if (plan.decodedBytesPerPixel != bytesPerPixel(info.layout)) {
+        // 16-bit rows pass through a buffer of their own: one row, or the whole picture when
+        // interlaced.
+        bytes += (wholeImage && info.interlaced ? pixels : qint64(info.width)) * 8;
+    }
+    checkLimits(info.width, info.height, bytes, limits);
+    return plan;
+}
+
+// v / 257 rounded to the nearest; there is never a tie, as 257 is odd.
+inline std::uint8_t to8(std::uint16_t v)
+{
+    return std::uint8_t((std::uint32_t(v) * 255u + 32767u) / 65535u);
+}
+
+void narrowRow(const std::uint16_t* from, std::uint8_t* to, int width, Layout layout)
+{
+    for (int x = 0; x < width; ++x, from += 4) {
+        switch (layout) {
+        case Layout::Grey:
+            *to++ = to8(from[0]);
+            break;
+        case Layout::Rgb:
+            *to++ = to8(from[0]);
+            *to++ = to8(from[1]);
+            *to++ = to8(from[2]);
+            break;
+        case Layout::Rgba:
+            *to++ = to8(from[0]);
+            *to++ = to8(from[1]);
+            *to++ = to8(from[2]);
+            *to++ = to8(from[3]);
+            break;
+        }
+    }
+}
+
+QByteArray iccOf(spng_ctx* ctx)
+{
+    spng_iccp iccp{};
+    if (spng_get_iccp(ctx, &iccp) != 0 || !iccp.profile || iccp.profile_len == 0) {
+        return {};
+    }
+    return QByteArray(iccp.profile, qsizetype(iccp.profile_len));
+}
+
+} // namespace
+
+PngInfo readPngInfo(QByteArrayView bytes, const Limits& limits)
+{
+    Ctx ctx = openPng(bytes);
+    return planFor(ctx.get(), limits, true).info;
+}
+
+struct PngRowReader::State
+{
+    Ctx ctx;
+    Plan plan;
+    QByteArray icc;
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> narrowed;
+    Picture whole; // interlaced files only
+    int nextRow = 0;
+};
+
+PngRowReader::PngRowReader(QByteArrayView bytes, const Limits& limits)
+    : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    s.ctx = openPng(bytes);
+    s.plan = planFor(s.ctx.get(), limits, false);
+    const PngInfo& info = s.plan.info;
+    if (info.interlaced) {
+        s.whole = decodePng(bytes, limits);
+        s.icc = s.whole.icc;
+        return;
+    }
+    check(spng_decode_image(s.ctx.get(), nullptr, 0, s.plan.format,
+                            s.plan.flags | SPNG_DECODE_PROGRESSIVE));
+    s.icc = iccOf(s.ctx.get());
+    s.row.resize(size_t(info.width) * size_t(s.plan.decodedBytesPerPixel));
+    if (info.bitDepth == 16) {
+        s.narrowed.resize(size_t(info.width) * size_t(bytesPerPixel(info.layout)));
+    }
+}
+
+PngRowReader::~PngRowReader() = default;
+
+const PngInfo& PngRowReader::info() const
+{
+    return state_->plan.info;
+}
+
+const QByteArray& PngRowReader::icc() const
+{
+    return state_->icc;
+}
+
+const std::uint8_t* PngRowReader::next()
+{
+    State& s = *state_;
+    if (s.nextRow >= s.plan.info.height) {
+        throw CodecError(QStringLiteral("PNG 图片的行已全部读完"));
+    }
+    const int y = s.nextRow++;
+    if (!s.whole.isNull()) {
+        return s.whole.row(y);
+    }
+    const int error = spng_decode_row(s.ctx.get(), s.row.data(), s.row.size());
+    // The last row reports the end of the image instead of success.
+    if (error != SPNG_EOI || y + 1 != s.plan.info.height) {
+        check(error);
+    }
+    if (s.plan.info.bitDepth != 16) {
+        return s.row.data();
+    }
+    narrowRow(reinterpret_cast<const std::uint16_t*>(s.row.data()), s.narrowed.data(),
+              s.plan.info.width, s.plan.info.layout);
+    return s.narrowed.data();
+}
+
+Picture decodePng(QByteArrayView bytes, const Limits& limits)
+{
+    Ctx ctx = openPng(bytes);
+    const Plan plan = planFor(ctx.get(), limits, true);
+    const PngInfo& info = plan.info;
+    Picture picture(info.width, info.height, info.layout);
+    if (info.bitDepth != 16) {
+        // The rows are packed as spng writes them, so the picture is decoded in one call.
+        check(spng_decode_image(ctx.get(), picture.bits(), size_t(picture.byteCount()), plan.format,
+                                plan.flags));
+    } else if (!info.interlaced) {
+        check(spng_decode_image(ctx.get(), nullptr, 0, plan.format,
+                                plan.flags | SPNG_DECODE_PROGRESSIVE));
+        std::vector<std::uint16_t> row(size_t(info.width) * 4);
+        for (int y = 0; y < info.height; ++y) {
+            const int error = spng_decode_row(ctx.get(), row.data(), row.size() * 2);
+            if (error != SPNG_EOI || y + 1 != info.height) {
+                check(error);
+            }
+            narrowRow(row.data(), picture.row(y), info.width, info.layout);
+        }
+    } else {
+        std::vector<std::uint16_t> all;
+        try {
+            all.resize(size_t(info.width) * size_t(info.height) * 4);
+        } catch (const std::bad_alloc&) {
+            throw CodecError(reasonFor(SPNG_EMEM));
+        }
+        check(spng_decode_image(ctx.get(), all.data(), all.size() * 2, plan.format, plan.flags));
+        for (int y = 0; y < info.height; ++y) {
+            narrowRow(all.data() + size_t(y) * size_t(info.width) * 4, picture.row(y), info.width,
+                      info.layout);
+        }
+    }
+    picture.icc = iccOf(ctx.get());
+    return picture;
+}
+
+QByteArray encodePng(const Picture& picture)
+{
+    Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        throw CodecError(reasonFor(SPNG_EMEM));
+    }
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(picture.width());
+    ihdr.height = std::uint32_t(picture.height());
+    ihdr.bit_depth = 8;
+    ihdr.color_type = picture.layout() == Layout::Grey  ? SPNG_COLOR_TYPE_GRAYSCALE
+                      : picture.layout() == Layout::Rgb ? SPNG_COLOR_TYPE_TRUECOLOR
+                                                        : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    const auto encodeFailed = [](int) {
+        return CodecError(QStringLiteral("无法编码为 PNG（图片数据无效或内存不足）"));
+    };
+    if (int error = spng_set_ihdr(ctx.get(), &ihdr)) {
+        throw encodeFailed(error);
+    }
+    if (!picture.icc.isEmpty()) {
+        spng_iccp iccp{};
+        std::strcpy(iccp.profile_name, "ICC Profile");
+        iccp.profile_len = size_t(picture.icc.size());
+        iccp.profile = const_cast<char*>(picture.icc.constData());
+        spng_set_iccp(ctx.get(), &iccp);
+    }
+    if (int error = spng_encode_image(ctx.get(), picture.bits(), size_t(picture.byteCount()),
+                                      SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
+        throw encodeFailed(error);
+    }
+    size_t size = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &size, &error);
+    if (!buffer) {
+        throw encodeFailed(error);
+    }
+    QByteArray bytes(static_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace qm::codec
