@@ -12,7 +12,7 @@
 #
 #   bench/tools_bench.sh [build-dir]       (default: build-bench-tools beside bench/)
 #
-# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3).
+# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3), TOOLS_CLI.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,9 +24,13 @@ jpgs=${JPGS:-30}
 runs=${RUNS:-3}
 python=/usr/bin/python3
 
-cmake -S "$here/tools" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tools_cli -j2 >/dev/null
-cli=$build/tools_cli
+# TOOLS_CLI names a runner built already (build/bench/tools/tools_cli of the main build).
+cli=${TOOLS_CLI:-}
+if [[ -z $cli ]]; then
+    cmake -S "$here/tools" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target tools_cli -j2 >/dev/null
+    cli=$build/tools_cli
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,8 @@
 #include "app/comparison_view.h"
 
-#include <QImageReader>
+#include "codec/picture_file.h"
+#include "workbench/file_io.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,13 +47,22 @@ QSize fittedSize(QSize picture, QSize box)
     return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QImage decodeAt(const QString& path, QSize size)
+// Upright as its EXIF orientation says, as the preview and the tools show it; null when the
+// file cannot be read as a picture.
+QImage decodeUpright(const QString& path)
 {
-    QImageReader reader(path);
-    if (!size.isEmpty()) {
-        reader.setScaledSize(size);
+    try {
+        return codec::toQImage(codec::decodeUpright(readWholeFile(path)));
+    } catch (const std::exception&) {
+        return {};
     }
-    return reader.read();
+}
+
+QImage scaledTo(const QImage& picture, QSize size)
+{
+    return picture.size() == size
+               ? picture
+               : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 ComparisonView::ComparisonView(QSize size, QWidget* parent) : QWidget(parent)
@@ -65,22 +76,17 @@ ComparisonView::ComparisonView(QSize size, QWidget* parent) : QWidget(parent)
 
 bool ComparisonView::compare(const QString& before, const QString& after)
 {
-    QImageReader afterReader(after);
-    QImageReader beforeReader(before);
-    const QSize afterFull = afterReader.size();
-    const QSize beforeFull = beforeReader.size();
-    if (afterFull.isEmpty() || beforeFull.isEmpty()) {
+    const QImage afterFull = decodeUpright(after);
+    const QImage beforeFull = decodeUpright(before);
+    if (afterFull.isNull() || beforeFull.isNull()) {
         return false;
     }
     // Shown in the box the result takes, the original scaled to the same box: an enlarged result
     // lines up with its original instead of dwarfing it.
-    const QSize shown = fittedSize(afterFull, size());
-    const QImage afterImage = decodeAt(after, shown);
-    const QImage beforeImage =
-        decodeAt(before, beforeFull.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    if (afterImage.isNull() || beforeImage.isNull()) {
-        return false;
-    }
+    const QSize shown = fittedSize(afterFull.size(), size());
+    const QImage afterImage = scaledTo(afterFull, shown);
+    const QImage beforeImage = scaledTo(
+        beforeFull, beforeFull.size().scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     after_ = afterImage;
     before_ = beforeImage;
     rect_ = centredIn(rect(), shown);

@@ -1,12 +1,12 @@
 #include "app/picture_intake.h"
 
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
@@ -46,11 +46,10 @@ QString savePastedPicture(const QImage& image, const QString& folder, const QDat
                           .arg(QDir::toNativeSeparators(folder)));
     }
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
-        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(writer.errorString()));
+    try {
+        png = codec::encodePng(codec::fromQImage(image));
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(error.reason()));
     }
     const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString path = QDir(folder).filePath(stem + QStringLiteral(".png"));
