@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include "app/cli_commands.h"
+#include "app/console_attach.h"
 #include "workbench/settings.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace qm::app {
@@ -16,12 +19,14 @@ QString versionLine()
 QString helpText()
 {
     return QStringLiteral(
-               "Usage: quillmere [--help | --version]\n"
+               "Usage: quillmere [--help | --version | apply ... | tools ...]\n"
                "图像美化 Quillmere %1: a desktop workbench that beautifies pictures through AI\n"
                "web services and local picture tools.\n"
                "\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
+               "  apply          run an effect on files (quillmere apply --help lists them)\n"
+               "  tools          the local picture tools (quillmere tools --help)\n"
                "\n"
                "Settings file: %2 (QUILLMERE_CONFIG names another).\n"
                "Keys may live in the system's credential store instead, and QUILLMERE_<setting>\n"
@@ -46,9 +51,17 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
 
 std::optional<int> runCommandLine(int argc, char** argv)
 {
+    attachParentConsole();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (!arguments.isEmpty() && isSubcommand(arguments.first())) {
+        // No QApplication: scripts run where there is no display. The network and the
+        // credential store still want an event loop's application object.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+        return runSubcommand(arguments);
     }
     const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
     if (!answer) {

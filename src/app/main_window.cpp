@@ -6,6 +6,7 @@
 #include "capture/handlers.h"
 #include "cloud/handlers.h"
 #include "cutout/handlers.h"
+#include "engine/engine_choice.h"
 #include "painting/handlers.h"
 #include "tools/handlers.h"
 #include "workbench/failure.h"
@@ -122,6 +123,8 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     cutout::addHandlers(handlers_);
     capture::addHandlers(handlers_);
     tools::addHandlers(handlers_);
+    // After every feature's handlers: the choice of engine stands in front of them.
+    engine::addEngineChoice(handlers_, labels_);
     handlers_.insert(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
     handlers_.insert(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
     handlers_.insert(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });

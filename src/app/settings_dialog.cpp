@@ -2,6 +2,7 @@
 
 #include "cloud/credential_check.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
@@ -112,6 +113,27 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     cutoutRow->addWidget(cutoutKey, 1);
     cutoutRow->addWidget(cutoutReveal_);
     columns->addWidget(cutout, 3, 0, 1, 2);
+
+    auto* engineGroup = new QGroupBox(QStringLiteral("处理方式"), this);
+    auto* engineRow = new QHBoxLayout(engineGroup);
+    engine_ = new QComboBox(engineGroup);
+    engine_->setObjectName(QStringLiteral("engine"));
+    engine_->addItem(QStringLiteral("自动：缺少密钥时在本机处理（auto）"), QStringLiteral("auto"));
+    engine_->addItem(QStringLiteral("AI 开放平台（cloud）"), QStringLiteral("cloud"));
+    engine_->addItem(QStringLiteral("本机处理（local）"), QStringLiteral("local"));
+    engine_->setToolTip(QStringLiteral("去雾、去噪、色彩和清晰度增强、无损放大、铅笔和卡通风格、"
+                                       "区域去除、去底纹可以在本机处理；其他效果只能用平台"));
+    const int current =
+        engine_->findData(settings_.engine.isEmpty() ? QStringLiteral("auto") : settings_.engine);
+    engine_->setCurrentIndex(std::max(current, 0));
+    if (configuration_.sourceOf(QStringLiteral("engine")) == SettingSource::Environment) {
+        engine_->setEnabled(false);
+        engine_->setToolTip(QStringLiteral("由环境变量 %1 提供，在这里改不了")
+                                .arg(Configuration::environmentVariable(QStringLiteral("engine"))));
+    }
+    engineRow->addWidget(new QLabel(QStringLiteral("有本地处理的效果（engine）"), engineGroup));
+    engineRow->addWidget(engine_, 1);
+    columns->addWidget(engineGroup, 4, 0, 1, 2);
 
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("errorLine"));
@@ -292,6 +314,12 @@ void SettingsDialog::accept()
         }
         if (value != settings_.value(name)) {
             changed.insert(name, value);
+        }
+    }
+    if (configuration_.sourceOf(QStringLiteral("engine")) != SettingSource::Environment) {
+        const QString engine = engine_->currentData().toString();
+        if (engine != (settings_.engine.isEmpty() ? QStringLiteral("auto") : settings_.engine)) {
+            changed.insert(QStringLiteral("engine"), engine);
         }
     }
     const QString errors = configuration_.save(changed, settings_);

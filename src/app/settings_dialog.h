@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     QLabel* storeNotice() const { return storeNotice_; }
     QLabel* storeDetails() const { return storeDetails_; }
     QLabel* errorLine() const { return error_; }
+    // auto, cloud or local.
+    QComboBox* engineChoice() const { return engine_; }
 
     void accept() override;
     void reject() override;
@@ -55,6 +58,7 @@ private:
     QHash<int, QPushButton*> check_;
     QHash<int, QLabel*> checkResult_;
     QPushButton* cutoutReveal_ = nullptr;
+    QComboBox* engine_ = nullptr;
     QLabel* storeNotice_ = nullptr;
     QLabel* storeDetails_ = nullptr;
     QLabel* error_ = nullptr;

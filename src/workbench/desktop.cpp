@@ -52,6 +52,12 @@ void Desktop::messageWithDetails(const QString& title, const QString& text, cons
     message(title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
 }
 
+SettingsOffer Desktop::offerSettingsOrLocal(const QString& title, const QString& text,
+                                            const QString& name)
+{
+    return offerSettings(title, text, name) ? SettingsOffer::Saved : SettingsOffer::Dismissed;
+}
+
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)
 {
     if (path.isEmpty() || defaultSuffix.isEmpty()) {

@@ -36,6 +36,9 @@ struct SaveDialog
     QString filter;        // e.g. "JPG files (*.jpg)"; empty: any file
 };
 
+// The answers to a message about a missing setting that also offers to work locally.
+enum class SettingsOffer { Dismissed, Saved, Local };
+
 // What a person sees and does, behind one door: dialogs, message boxes, the shell, pauses and the
 // busy state. QtDesktop is the real one; tests script answers and record every call.
 class Desktop
@@ -54,6 +57,10 @@ public:
     // A message about a missing or bad setting, with a button "去设置" that opens the settings
     // dialog at that setting. True when the user went there and saved.
     virtual bool offerSettings(const QString& title, const QString& text, const QString& name) = 0;
+    // The same message with a third button "本地处理", for an operation that has a local form.
+    // Without an override the third button is not offered.
+    virtual SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
+                                               const QString& name);
 
     // The shell: open a file or folder with its default application, an address in the browser,
     // start a program without waiting. False when the shell refused.

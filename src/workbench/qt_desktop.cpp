@@ -129,6 +129,24 @@ bool QtDesktop::offerSettings(const QString& title, const QString& text, const Q
     return box.clickedButton() == go && settingsEditor_(name);
 }
 
+SettingsOffer QtDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
+                                              const QString& name)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
+    QPushButton* go = settingsEditor_
+                          ? box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole)
+                          : nullptr;
+    QPushButton* local = box.addButton(QStringLiteral("本地处理"), QMessageBox::ActionRole);
+    box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(go ? go : local);
+    box.exec();
+    if (box.clickedButton() == local) {
+        return SettingsOffer::Local;
+    }
+    return go && box.clickedButton() == go && settingsEditor_(name) ? SettingsOffer::Saved
+                                                                    : SettingsOffer::Dismissed;
+}
+
 bool QtDesktop::openPath(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

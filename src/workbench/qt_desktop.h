@@ -35,6 +35,8 @@ public:
     void messageWithDetails(const QString& title, const QString& text,
                             const QString& details) override;
     bool offerSettings(const QString& title, const QString& text, const QString& name) override;
+    SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
+                                       const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;

@@ -41,6 +41,8 @@ QString& field(Settings& s, const QString& name)
         return s.SECRET_KEYwx;
     if (name == u"API_KEYkt")
         return s.API_KEYkt;
+    if (name == u"engine")
+        return s.engine;
     none.clear();
     return none;
 }
@@ -98,14 +100,14 @@ QString addressProblem(const QString& value, bool wantsPath)
 
 QStringList settingNames()
 {
-    return {QStringLiteral("bdhost"),         QStringLiteral("kthost"),
-            QStringLiteral("wxpage"),         QStringLiteral("API_KEYtx"),
-            QStringLiteral("SECRET_KEYtx"),   QStringLiteral("API_KEYsx"),
-            QStringLiteral("SECRET_KEYsx"),   QStringLiteral("API_KEYdw"),
-            QStringLiteral("SECRET_KEYdw"),   QStringLiteral("API_KEY"),
-            QStringLiteral("SECRET_KEY"),     QStringLiteral("API_KEYwx"),
-            QStringLiteral("SECRET_KEYwx"),   QStringLiteral("API_KEYkt"),
-            QStringLiteral("timeout_seconds")};
+    return {QStringLiteral("bdhost"),          QStringLiteral("kthost"),
+            QStringLiteral("wxpage"),          QStringLiteral("API_KEYtx"),
+            QStringLiteral("SECRET_KEYtx"),    QStringLiteral("API_KEYsx"),
+            QStringLiteral("SECRET_KEYsx"),    QStringLiteral("API_KEYdw"),
+            QStringLiteral("SECRET_KEYdw"),    QStringLiteral("API_KEY"),
+            QStringLiteral("SECRET_KEY"),      QStringLiteral("API_KEYwx"),
+            QStringLiteral("SECRET_KEYwx"),    QStringLiteral("API_KEYkt"),
+            QStringLiteral("timeout_seconds"), QStringLiteral("engine")};
 }
 
 bool isSecretSetting(const QString& name)
@@ -129,6 +131,10 @@ void Settings::set(const QString& name, const QString& value)
         bool ok = false;
         const int seconds = value.trimmed().toInt(&ok);
         timeout_seconds = ok && seconds > 0 ? seconds : 60;
+        return;
+    }
+    if (name == u"engine") {
+        engine = value.trimmed().toLower();
         return;
     }
     field(*this, name) = value.trimmed();
@@ -186,6 +192,12 @@ QString settingProblem(const Settings& settings, const QString& name)
         return addressProblem(value, true);
     }
     if (name == u"timeout_seconds") {
+        return {};
+    }
+    if (name == u"engine") {
+        if (value != u"auto" && value != u"cloud" && value != u"local") {
+            return QStringLiteral("只能是 auto、cloud 或 local");
+        }
         return {};
     }
     static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]+$"));

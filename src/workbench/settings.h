@@ -21,6 +21,7 @@ struct Settings
     QString API_KEYwx, SECRET_KEYwx;
     QString API_KEYkt;
     int timeout_seconds = 60;
+    QString engine; // where the effects that have a local form run: auto (empty), cloud, local
 
     QString authhost; // token address of the effects set, derived at load
     QString filePath; // where these settings live, named in every message about them

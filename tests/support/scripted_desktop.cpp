@@ -64,6 +64,14 @@ bool ScriptedDesktop::offerSettings(const QString& title, const QString& text, c
     return onOfferSettings && onOfferSettings(name);
 }
 
+SettingsOffer ScriptedDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
+                                                    const QString& name)
+{
+    message(title, text);
+    offeredLocal << name;
+    return onOfferLocal ? onOfferLocal(name) : SettingsOffer::Dismissed;
+}
+
 bool ScriptedDesktop::openPath(const QString& path)
 {
     openedPaths << path;

@@ -55,6 +55,9 @@ public:
     // returns whether they were saved. Without one, the box is only read.
     std::function<bool(const QString& name)> onOfferSettings;
     QStringList offeredSettings;
+    // The person's answer where the message also offers "本地处理"; without one it is only read.
+    std::function<SettingsOffer(const QString& name)> onOfferLocal;
+    QStringList offeredLocal; // the settings named by those messages
 
     QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
@@ -63,6 +66,8 @@ public:
     void messageWithDetails(const QString& title, const QString& text,
                             const QString& details) override;
     bool offerSettings(const QString& title, const QString& text, const QString& name) override;
+    SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
+                                       const QString& name) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;

@@ -1,0 +1,360 @@
+#include "app/cli_commands.h"
+
+#include "app/cli_effects.h"
+#include "app/control_table.h"
+#include "app/terminal_desktop.h"
+#include "cloud/handlers.h"
+#include "engine/engine_choice.h"
+#include "net/http_client.h"
+#include "tools/geometry.h"
+#include "tools/grid_cut.h"
+#include "tools/picture_io.h"
+#include "tools/png_to_jpeg.h"
+#include "tools/stitch.h"
+#include "workbench/configuration.h"
+#include "workbench/keychain_store.h"
+#include "workbench/whole_number.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace qm::app {
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+Console& terminal()
+{
+    static Console console;
+    return console;
+}
+
+int usageError(const QString& text, const QString& helpHint)
+{
+    terminal().err(QStringLiteral("quillmere: %1").arg(text));
+    terminal().err(QStringLiteral("（%1 列出用法）").arg(helpHint));
+    return kUsage;
+}
+
+// A bar on standard error while several files are worked through; results stay on their own
+// lines on standard output.
+class TerminalBar
+{
+public:
+    explicit TerminalBar(int total) : total_(total) {}
+    void show(int done, const QString& name)
+    {
+        if (total_ < 2) {
+            return;
+        }
+        constexpr int kWidth = 30;
+        const int filled = kWidth * done / total_;
+        const QString line =
+            QStringLiteral("[%1%2] %3/%4 %5")
+                .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('-')))
+                .arg(done)
+                .arg(total_)
+                .arg(name.left(40));
+        std::fputs(qPrintable(QLatin1Char('\r') + line.leftJustified(width_)), stderr);
+        std::fflush(stderr);
+        width_ = std::max(width_, int(line.size()));
+    }
+    void clear()
+    {
+        if (width_ > 0) {
+            std::fputs(qPrintable(QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) +
+                                  QLatin1Char('\r')),
+                       stderr);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    int total_;
+    int width_ = 0;
+};
+
+QHash<QString, QString> buttonLabels()
+{
+    QHash<QString, QString> labels;
+    for (const ControlSpec& control : controlTable()) {
+        if (control.kind == ControlKind::Button) {
+            labels.insert(control.handler, control.text);
+        }
+    }
+    return labels;
+}
+
+Settings loadSettings()
+{
+    KeychainStore store;
+    Configuration configuration(Settings::defaultPath(), &store);
+    return configuration.load();
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString reasonOf(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+int runApply(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, {},
+                                    QStringLiteral("FOLDER"));
+    const QCommandLineOption engine(QStringLiteral("engine"), {}, QStringLiteral("ENGINE"));
+    const QCommandLineOption strength(QStringLiteral("strength"), {}, QStringLiteral("N"));
+    const QCommandLineOption region(QStringLiteral("region"), {}, QStringLiteral("X1,Y1,X2,Y2"));
+    parser.addOptions({help, output, engine, strength, region});
+    const QString hint = QStringLiteral("quillmere apply --help");
+    if (!parser.parse(QStringList{QStringLiteral("quillmere")} + arguments)) {
+        return usageError(parser.errorText(), hint);
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(applyHelp()), stdout);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments().mid(1);
+    if (positional.size() < 2) {
+        return usageError(QStringLiteral("要给出效果和至少一个图片文件"), hint);
+    }
+    const CliEffect* effect = findCliEffect(positional.first());
+    if (!effect) {
+        return usageError(QStringLiteral("没有这个效果：%1").arg(positional.first()), hint);
+    }
+    const QString engineName = parser.value(engine).trimmed().toLower();
+    if (parser.isSet(engine) && !engine::engineMode(engineName).has_value()) {
+        return usageError(QStringLiteral("--engine 只能是 auto、cloud 或 local"), hint);
+    }
+    StoredEntries entries;
+    if (parser.isSet(strength)) {
+        entries.setText(Entry::Denoise, parser.value(strength));
+    }
+    if (parser.isSet(region)) {
+        const QStringList edges = parser.value(region).split(QLatin1Char(','));
+        if (edges.size() != 4) {
+            return usageError(QStringLiteral("--region 要写成 X1,Y1,X2,Y2"), hint);
+        }
+        entries.setText(Entry::Left, edges[0]);
+        entries.setText(Entry::Top, edges[1]);
+        entries.setText(Entry::Right, edges[2]);
+        entries.setText(Entry::Bottom, edges[3]);
+    } else if (effect->handler == u"quyubetter") {
+        // The window would start the paint program to find the rectangle; a script must say it.
+        return usageError(QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域"), hint);
+    }
+    QString folder;
+    if (parser.isSet(output)) {
+        folder = QFileInfo(parser.value(output)).absoluteFilePath();
+        if (!QDir().mkpath(folder)) {
+            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shown(folder)), hint);
+        }
+    }
+
+    Settings settings = loadSettings();
+    if (parser.isSet(engine)) {
+        settings.engine = engineName;
+    }
+    net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
+    TerminalDesktop desktop;
+    TerminalConsole console;
+    Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
+    HandlerTable handlers;
+    cloud::addHandlers(handlers);
+    engine::addEngineChoice(handlers, buttonLabels());
+    const Handler handler = handlers.value(effect->handler);
+
+    const QStringList files = positional.mid(1);
+    TerminalBar bar(int(files.size()));
+    int failed = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = QFileInfo(files[i]).absoluteFilePath();
+        bar.show(i, QFileInfo(file).fileName());
+        desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
+        desktop.savedPath.clear();
+        desktop.lastStatus.clear();
+        QString reason;
+        try {
+            wb.picture.choose(file);
+            handler(wb);
+        } catch (const std::exception& e) {
+            reason = reasonOf(e);
+        }
+        const bool written = !desktop.savedPath.isEmpty() && QFileInfo::exists(desktop.savedPath);
+        bar.clear();
+        if (reason.isEmpty() && written) {
+            const bool local = desktop.savedPath.contains(QStringLiteral("-本地."));
+            terminal().out(
+                QStringLiteral("成功：%1 → %2（%3）")
+                    .arg(shown(file), shown(desktop.savedPath),
+                         local ? QStringLiteral("本地处理") : QStringLiteral("AI 开放平台")));
+        } else {
+            ++failed;
+            if (reason.isEmpty()) {
+                reason = desktop.lastStatus.isEmpty() ? QStringLiteral("没有生成结果")
+                                                      : desktop.lastStatus;
+            }
+            terminal().err(QStringLiteral("失败：%1：%2").arg(shown(file), reason));
+        }
+    }
+    bar.clear();
+    return failed == 0 ? 0 : kFailed;
+}
+
+QString toolsHelp()
+{
+    return QStringLiteral(
+        "Usage: quillmere tools png2jpg FOLDER\n"
+        "       quillmere tools stitch FOLDER\n"
+        "       quillmere tools turn cw|ccw FILE\n"
+        "       quillmere tools cut ROWS COLS FILE [-o FOLDER]\n"
+        "\n"
+        "  png2jpg  every PNG of the folder as a JPEG beside it\n"
+        "  stitch   the folder's .jpg pictures top to bottom into mylongpic.jpg there\n"
+        "  turn     a quarter turn clockwise (cw) or counter-clockwise (ccw), saved beside FILE\n"
+        "  cut      ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)\n");
+}
+
+int runTools(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, {},
+                                    QStringLiteral("FOLDER"));
+    parser.addOptions({help, output});
+    const QString hint = QStringLiteral("quillmere tools --help");
+    if (!parser.parse(QStringList{QStringLiteral("quillmere")} + arguments)) {
+        return usageError(parser.errorText(), hint);
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(toolsHelp()), stdout);
+        return 0;
+    }
+    const QStringList a = parser.positionalArguments().mid(1);
+    const QString tool = a.value(0);
+    const auto expect = [&](int count) { return a.size() == count; };
+    try {
+        if (tool == u"png2jpg" && expect(2)) {
+            const QString folder = a[1];
+            const QStringList names = tools::pngNamesIn(folder);
+            TerminalBar bar(int(names.size()));
+            const tools::ConversionReport report =
+                tools::convertPngFiles(folder, names, [&](int done, int) {
+                    bar.show(done, {});
+                    return true;
+                });
+            bar.clear();
+            for (const tools::ConversionFailure& f : report.failures) {
+                terminal().err(QStringLiteral("失败：%1：%2").arg(f.name, f.reason));
+            }
+            terminal().out(QStringLiteral("已转换 %1 / %2 个 PNG 文件：%3")
+                               .arg(report.converted)
+                               .arg(report.total)
+                               .arg(shown(folder)));
+            return report.failures.empty() ? 0 : kFailed;
+        }
+        if (tool == u"stitch" && expect(2)) {
+            const QStringList names = tools::jpgNamesIn(a[1]);
+            TerminalBar bar(int(names.size()));
+            const QString path = tools::stitchFiles(a[1], names, [&](int done, int) {
+                bar.show(done, {});
+                return true;
+            });
+            bar.clear();
+            terminal().out(QStringLiteral("成功：%1").arg(shown(path)));
+            return 0;
+        }
+        if (tool == u"turn" && expect(3) && (a[1] == u"cw" || a[1] == u"ccw")) {
+            const QString path = tools::turnPictureFile(
+                QFileInfo(a[2]).absoluteFilePath(),
+                a[1] == u"cw" ? tools::Turn::Clockwise : tools::Turn::CounterClockwise);
+            terminal().out(QStringLiteral("成功：%1").arg(shown(path)));
+            return 0;
+        }
+        if (tool == u"cut" && expect(4)) {
+            const std::optional<qint64> rows = wholeNumber(a[1]);
+            const std::optional<qint64> columns = wholeNumber(a[2]);
+            if (!rows || !columns || *rows < 1 || *columns < 1) {
+                return usageError(QStringLiteral("段数和条数要是至少为 1 的整数"), hint);
+            }
+            const QImage picture = tools::readPicture(a[3]);
+            if (*rows > picture.height() || *columns > picture.width()) {
+                terminal().err(QStringLiteral("失败：图片宽 %1 像素、高 %2 像素：段数不能多于高，"
+                                              "条数不能多于宽。")
+                                   .arg(picture.width())
+                                   .arg(picture.height()));
+                return kFailed;
+            }
+            const QString folder =
+                parser.isSet(output) ? parser.value(output) : QFileInfo(a[3]).absolutePath();
+            if (!QDir().mkpath(folder)) {
+                return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shown(folder)), hint);
+            }
+            tools::cutGrid(picture, int(*rows), int(*columns), folder);
+            terminal().out(QStringLiteral("成功：%1 × %2 块，在 %3")
+                               .arg(*rows)
+                               .arg(*columns)
+                               .arg(shown(folder)));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        terminal().err(QStringLiteral("失败：%1").arg(reasonOf(e)));
+        return kFailed;
+    }
+    return usageError(QStringLiteral("不认识的工具用法：%1").arg(a.join(QLatin1Char(' '))), hint);
+}
+
+} // namespace
+
+bool isSubcommand(const QString& argument)
+{
+    return argument == u"apply" || argument == u"tools";
+}
+
+QString applyHelp()
+{
+    QString text = QStringLiteral(
+        "Usage: quillmere apply EFFECT FILE... [-o FOLDER] [--engine auto|cloud|local]\n"
+        "                       [--strength N] [--region X1,Y1,X2,Y2]\n"
+        "\n"
+        "Runs an effect on each FILE and writes the result beside it (or into FOLDER) under the\n"
+        "name the window suggests; an existing file is never replaced. One line per file; exit\n"
+        "status 0 only when every file succeeded.\n"
+        "\n"
+        "  -o, --output FOLDER  where results go\n"
+        "  --engine E           auto (local when the platform's keys are missing), cloud, local;\n"
+        "                       default: the settings file's engine\n"
+        "  --strength N         denoise strength, 50 to 200 (default 125 locally)\n"
+        "  --region X1,Y1,X2,Y2 the rectangle for inpaint: left, top, right and bottom edges\n"
+        "\n"
+        "Effects (handler name or alias), with the engines each has:\n");
+    for (const CliEffect& effect : cliEffects()) {
+        text += QStringLiteral("  %1 %2 %3 %4\n")
+                    .arg(effect.alias.leftJustified(12), effect.handler.leftJustified(17),
+                         (effect.local ? QStringLiteral("local, cloud") : QStringLiteral("cloud"))
+                             .leftJustified(13),
+                         effect.label);
+    }
+    return text;
+}
+
+int runSubcommand(const QStringList& arguments)
+{
+    if (arguments.value(0) == u"apply") {
+        return runApply(arguments);
+    }
+    return runTools(arguments);
+}
+
+} // namespace qm::app

@@ -1,0 +1,7 @@
+#include "app/console_attach.h"
+
+namespace qm::app {
+
+void attachParentConsole() {}
+
+} // namespace qm::app

@@ -1,0 +1,164 @@
+#include "engine/engine_choice.h"
+#include "support/picture_files.h"
+#include "support/pictures.h"
+#include "support/test_workbench.h"
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace qm::engine {
+namespace {
+
+TEST(EngineChoice, ModeAndKeysDecideWhereAnEffectRuns)
+{
+    const struct
+    {
+        EngineMode mode;
+        bool ready;
+        bool local;
+        Engine expected;
+    } cases[] = {
+        {EngineMode::Auto, true, true, Engine::Cloud},
+        {EngineMode::Auto, false, true, Engine::Local},
+        {EngineMode::Cloud, false, true, Engine::Cloud},
+        {EngineMode::Cloud, true, true, Engine::Cloud},
+        {EngineMode::Local, true, true, Engine::Local},
+        {EngineMode::Local, false, true, Engine::Local},
+        {EngineMode::Auto, false, false, Engine::Cloud},
+        {EngineMode::Local, true, false, Engine::Cloud},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.mode) << " ready " << c.ready << " local " << c.local);
+        EXPECT_EQ(chooseEngine(c.mode, c.ready, c.local), c.expected);
+    }
+    EXPECT_EQ(engineMode(QString()), EngineMode::Auto);
+    EXPECT_EQ(engineMode(QStringLiteral(" Local ")), EngineMode::Local);
+    EXPECT_EQ(engineMode(QStringLiteral("cloud")), EngineMode::Cloud);
+    EXPECT_FALSE(engineMode(QStringLiteral("remote")).has_value());
+}
+
+// A workbench whose platform form of every handler only records that it ran.
+struct ChoiceFixture : ::testing::Test
+{
+    test::TestWorkbench t;
+    HandlerTable table;
+    QStringList platformRuns;
+
+    ChoiceFixture()
+    {
+        for (const char* name : {"quwu", "HeibaiTXShangse", "sgkoutu"}) {
+            const QString handler = QString::fromLatin1(name);
+            table.insert(handler, [this, handler](Workbench&) { platformRuns << handler; });
+        }
+        addEngineChoice(table, {{QStringLiteral("quwu"), QStringLiteral("图像去雾")},
+                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")}});
+        const QString picture = t.path(QStringLiteral("cat.png"));
+        test::writePicture(picture, test::gradientImage(40, 30), "png");
+        t.choose(picture);
+        t.desktop.saveAnswers = {t.path(QStringLiteral("result.png"))};
+    }
+
+    void press(const char* handler) { table.value(QString::fromLatin1(handler))(*t.wb); }
+    bool savedLocally() const
+    {
+        return !t.desktop.saveDialogs.empty() &&
+               t.desktop.saveDialogs.back().initialName == u"cat-图像去雾-本地.png" &&
+               QFileInfo::exists(t.path(QStringLiteral("result.png")));
+    }
+};
+
+TEST_F(ChoiceFixture, AutoUsesThePlatformWithKeysAndWorksLocallyWithout)
+{
+    press("quwu");
+    EXPECT_EQ(platformRuns, QStringList{QStringLiteral("quwu")});
+    EXPECT_TRUE(t.desktop.saveDialogs.empty());
+    EXPECT_TRUE(t.desktop.statuses.last().contains(QStringLiteral("AI 开放平台")));
+
+    t.settings.SECRET_KEYtx.clear();
+    press("quwu");
+    EXPECT_EQ(platformRuns.size(), 1);
+    EXPECT_TRUE(savedLocally());
+    EXPECT_TRUE(t.desktop.offeredSettings.isEmpty());
+    EXPECT_TRUE(t.desktop.statuses.last().contains(QStringLiteral("本地处理")));
+}
+
+TEST_F(ChoiceFixture, LocalRunsLocallyEvenWithKeys)
+{
+    t.settings.engine = QStringLiteral("local");
+    press("quwu");
+    EXPECT_TRUE(platformRuns.isEmpty());
+    EXPECT_TRUE(savedLocally());
+    // Effects without a local form stay on the platform.
+    press("HeibaiTXShangse");
+    EXPECT_EQ(platformRuns, QStringList{QStringLiteral("HeibaiTXShangse")});
+}
+
+TEST_F(ChoiceFixture, CloudWithoutKeysOffersSettingsOrLocalProcessing)
+{
+    t.settings.engine = QStringLiteral("cloud");
+    t.settings.API_KEYtx.clear();
+
+    // Dismissed: nothing runs, nothing is written, and the failure names the setting.
+    try {
+        press("quwu");
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.reason().contains(QStringLiteral("API_KEYtx")));
+    }
+    EXPECT_EQ(t.desktop.offeredLocal, QStringList{QStringLiteral("API_KEYtx")});
+    EXPECT_TRUE(platformRuns.isEmpty());
+    EXPECT_TRUE(t.desktop.saveDialogs.empty());
+
+    // "本地处理"
+    t.desktop.onOfferLocal = [](const QString&) { return SettingsOffer::Local; };
+    press("quwu");
+    EXPECT_TRUE(savedLocally());
+    EXPECT_TRUE(platformRuns.isEmpty());
+
+    // "去设置" with the key typed in: the platform runs after all.
+    t.desktop.onOfferLocal = [this](const QString&) {
+        t.settings.API_KEYtx = QStringLiteral("typedKey");
+        return SettingsOffer::Saved;
+    };
+    press("quwu");
+    EXPECT_EQ(platformRuns, QStringList{QStringLiteral("quwu")});
+}
+
+TEST_F(ChoiceFixture, PlatformOnlyEffectsSayInOneSentenceWhatTheyNeed)
+{
+    t.settings.API_KEYtx.clear();
+    t.settings.API_KEYkt.clear();
+    for (const char* handler : {"HeibaiTXShangse", "sgkoutu"}) {
+        SCOPED_TRACE(handler);
+        EXPECT_THROW(press(handler), Failure);
+    }
+    EXPECT_TRUE(platformRuns.isEmpty());
+    EXPECT_EQ(t.desktop.offeredSettings,
+              (QStringList{QStringLiteral("API_KEYtx"), QStringLiteral("API_KEYkt")}));
+    EXPECT_TRUE(t.desktop.offeredLocal.isEmpty()) << "no local form to offer";
+    ASSERT_EQ(t.desktop.messages.size(), 2u);
+    const QString text = t.desktop.messages.front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("“黑白图上色”要用AI 开放平台的服务")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("去设置")));
+    EXPECT_EQ(text.count(QStringLiteral("。")), 1);
+    EXPECT_TRUE(t.desktop.messages.back().text.contains(QStringLiteral("抠图服务")));
+}
+
+TEST_F(ChoiceFixture, AnUnknownEngineSettingIsNamed)
+{
+    t.settings.engine = QStringLiteral("remote");
+    try {
+        press("quwu");
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.reason().contains(QStringLiteral("engine")));
+        EXPECT_TRUE(f.reason().contains(QStringLiteral("remote")));
+    }
+    EXPECT_TRUE(platformRuns.isEmpty());
+}
+
+} // namespace
+} // namespace qm::engine
