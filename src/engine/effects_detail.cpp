@@ -32,8 +32,8 @@ void nlmInBands(const cv::Mat& source, cv::Mat& target, float h, Progress& progr
     });
 }
 
-// Adds amount times the detail (picture minus its blur) where the detail is larger than
-// threshold levels; below it is grain or noise, which sharpening would only make louder.
+// Adds amount times the detail (picture minus its blur) near detail larger than threshold
+// levels; elsewhere it is grain or noise, which sharpening would only make louder.
 cv::Mat unsharp(const cv::Mat& picture, double sigma, double amount, int threshold)
 {
     cv::Mat blurred;
@@ -42,10 +42,16 @@ cv::Mat unsharp(const cv::Mat& picture, double sigma, double amount, int thresho
     cv::addWeighted(picture, 1.0 + amount, blurred, -amount, 0.0, result);
     cv::Mat difference;
     cv::absdiff(picture, blurred, difference);
-    cv::Mat flat = difference.reshape(1, int(difference.total())).clone();
-    cv::reduce(flat, flat, 1, cv::REDUCE_MAX);
-    const cv::Mat quiet = flat.reshape(1, picture.rows) < threshold;
-    picture.copyTo(result, quiet);
+    std::vector<cv::Mat> channels;
+    cv::split(difference, channels);
+    cv::Mat detail = channels[0];
+    for (size_t c = 1; c < channels.size(); ++c) {
+        detail = cv::max(detail, channels[c]);
+    }
+    // Judged over a small neighbourhood: the very middle of an edge differs little from its
+    // blur, yet belongs to the edge.
+    cv::dilate(detail, detail, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    picture.copyTo(result, detail < threshold);
     return result;
 }
 
@@ -109,7 +115,7 @@ cv::Mat sharpen(const cv::Mat& rgb, Progress& progress)
     forEachBand(rgb.rows, progress, 5, 100, [&](const cv::Range rows) {
         const int top = std::max(0, rows.start - margin);
         const int bottom = std::min(rgb.rows, rows.end + margin);
-        const cv::Mat band = unsharp(rgb.rowRange(top, bottom), sigma, 0.8, 4);
+        const cv::Mat band = unsharp(rgb.rowRange(top, bottom), sigma, 1.0, 4);
         band.rowRange(rows.start - top, rows.end - top).copyTo(result.rowRange(rows));
     });
     return result;

@@ -99,11 +99,11 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         const char* stderrSays;
     } cases[] = {
         {"one file missing", {"apply", "sharpen", good, missing}, 1, "missing.png"},
-        {"platform-only effect without keys", {"apply", "colourize", good}, 1, "API_KEYtx"},
+        {"platform-only effect without keys", {"apply", "colourize", good}, 1, "bdhost"},
         {"cloud asked for without keys",
          {"apply", "dehaze", good, "--engine", "cloud"},
          1,
-         "API_KEYtx"},
+         "bdhost"},
         {"strength out of range", {"apply", "denoise", good, "--strength", "500"}, 1, "50 到 200"},
         {"unknown effect", {"apply", "blur", good}, 2, "blur"},
         {"unknown engine", {"apply", "dehaze", good, "--engine", "gpu"}, 2, "--engine"},

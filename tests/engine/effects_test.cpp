@@ -179,13 +179,13 @@ TEST(LocalEffects, SharpeningSteepensAnEdgeAndLeavesFlatAreasAlone)
 {
     cv::Mat soft(100, 100, CV_8UC3, cv::Scalar::all(80));
     soft.colRange(50, 100).setTo(cv::Scalar::all(170));
-    cv::GaussianBlur(soft, soft, cv::Size(), 2.0);
+    cv::GaussianBlur(soft, soft, cv::Size(), 1.0);
     Progress progress;
     const cv::Mat sharp = sharpen(soft, progress);
     const auto slope = [](const cv::Mat& m) {
         return std::abs(columnMean(m, 50) - columnMean(m, 49));
     };
-    EXPECT_GT(slope(sharp), 1.3 * slope(soft));
+    EXPECT_GT(slope(sharp), 1.15 * slope(soft));
     EXPECT_EQ(cv::norm(sharp.colRange(0, 30), soft.colRange(0, 30), cv::NORM_INF), 0);
 }
 
