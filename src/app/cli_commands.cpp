@@ -288,7 +288,7 @@ int runTools(const QStringList& arguments)
             if (!rows || !columns || *rows < 1 || *columns < 1) {
                 return usageError(QStringLiteral("段数和条数要是至少为 1 的整数"), hint);
             }
-            const QImage picture = tools::readPicture(a[3]);
+            const codec::Picture picture = tools::readUpright(a[3]);
             if (*rows > picture.height() || *columns > picture.width()) {
                 terminal().err(QStringLiteral("失败：图片宽 %1 像素、高 %2 像素：段数不能多于高，"
                                               "条数不能多于宽。")
