@@ -20,7 +20,7 @@ program=$build/src/quillmere
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source_photo=$("$here/wallpaper_photo.sh")
+source_photo=$("$here/wallpaper_photo.sh" nature/Garden.jpg)
 photo=$work/photo.jpg
 convert "$source_photo" -resize 4000x3000^ -gravity center -extent 4000x3000 -quality 92 "$photo"
 echo "photograph: $(identify -format '%w x %h' "$photo") from $source_photo"
@@ -47,7 +47,7 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 cases=(
     "dehaze|dehaze|-auto-level -modulate 100,115"
     "denoise|denoise|-enhance"
-    "colour|colour|-clahe 25x25%+128+2 -modulate 100,120"
+    "colour|colour|-sigmoidal-contrast 3x50% -modulate 100,120"
     "sharpen|sharpen|-unsharp 0x2+0.8+0.016"
     "enlarge|enlarge|-filter Lanczos -resize 200% -unsharp 0x1+0.5"
     "pencil|pencil|-colorspace gray -sketch 0x20+120"
