@@ -18,20 +18,6 @@ namespace {
 
 constexpr char kInpaintingPath[] = "/rest/2.0/image-process/v1/inpainting";
 
-// In the order they are read; right and bottom are edges, turned into width and height.
-constexpr std::array<Entry, 4> kRectangleEntries = {Entry::Left, Entry::Top, Entry::Right,
-                                                    Entry::Bottom};
-
-bool anyPlaceholderLeft(const Workbench& wb)
-{
-    for (Entry entry : kRectangleEntries) {
-        if (wb.entries.text(entry) == placeholderOf(entry)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void startPaintProgram(Workbench& wb)
 {
     // A fixed path beside the working directory; nothing a service says chooses the program.
@@ -63,7 +49,7 @@ qint64 difference(qint64 edge, qint64 start)
 
 void removeRegion(Workbench& wb)
 {
-    if (anyPlaceholderLeft(wb)) {
+    if (anyRectanglePlaceholderLeft(wb.entries)) {
         startPaintProgram(wb);
     }
     const QByteArray file = wb.picture.readAll();

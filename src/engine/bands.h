@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace qm::engine {
 
@@ -18,6 +19,20 @@ void forEachBand(int rows, Progress& progress, int fromPercent, int toPercent, W
         progress.at(fromPercent + int(qint64(toPercent - fromPercent) *
                                       std::min(rows, top + bandRows) / std::max(rows, 1)));
     }
+}
+
+// A copy whose long side is at most longSide, for estimates of what varies slowly over a
+// picture (haze, a paper's background, coarse detail): they lose nothing that matters there and
+// cost a fraction of the full size.
+inline cv::Mat reduced(const cv::Mat& picture, int longSide)
+{
+    const double factor = std::min(1.0, double(longSide) / std::max(picture.cols, picture.rows));
+    if (factor >= 1.0) {
+        return picture.clone();
+    }
+    cv::Mat small;
+    cv::resize(picture, small, cv::Size(), factor, factor, cv::INTER_AREA);
+    return small;
 }
 
 } // namespace qm::engine

@@ -64,17 +64,6 @@ cv::Mat levels(int step)
     return lut;
 }
 
-cv::Mat scaledTo(const cv::Mat& picture, int longSide)
-{
-    const double factor = std::min(1.0, double(longSide) / std::max(picture.cols, picture.rows));
-    if (factor >= 1.0) {
-        return picture.clone();
-    }
-    cv::Mat small;
-    cv::resize(picture, small, cv::Size(), factor, factor, cv::INTER_AREA);
-    return small;
-}
-
 } // namespace
 
 cv::Mat denoise(const cv::Mat& rgb, int strength, Progress& progress)
@@ -171,7 +160,7 @@ cv::Mat cartoon(const cv::Mat& rgb, Progress& progress)
     progress.at(5);
     // Smoothing and outlines are worked out on a copy of screen size: a cartoon's flat areas and
     // lines should look the same at any resolution, and it is many times faster.
-    const cv::Mat small = scaledTo(rgb, 1600);
+    const cv::Mat small = reduced(rgb, 1600);
     cv::Mat smooth = small;
     for (int pass = 0; pass < 3; ++pass) {
         cv::Mat next;

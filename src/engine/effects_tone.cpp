@@ -10,19 +10,6 @@ namespace qm::engine {
 
 namespace {
 
-// Haze and paper backgrounds vary slowly; estimating them on a copy this size loses nothing
-// that matters and costs a fraction of the full picture.
-cv::Mat reduced(const cv::Mat& picture, int longSide)
-{
-    const double factor = std::min(1.0, double(longSide) / std::max(picture.cols, picture.rows));
-    if (factor >= 1.0) {
-        return picture.clone();
-    }
-    cv::Mat small;
-    cv::resize(picture, small, cv::Size(), factor, factor, cv::INTER_AREA);
-    return small;
-}
-
 cv::Mat box(const cv::Mat& m, int radius)
 {
     cv::Mat out;

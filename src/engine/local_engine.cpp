@@ -39,21 +39,6 @@ int denoiseStrength(const Workbench& wb)
     return int(*value);
 }
 
-// The rectangle entries read by the rules region removal has always had: whole numbers, the
-// right and bottom entries are edges.
-constexpr std::array<Entry, 4> kRectangleEntries = {Entry::Left, Entry::Top, Entry::Right,
-                                                    Entry::Bottom};
-
-bool anyPlaceholderLeft(const Workbench& wb)
-{
-    for (Entry entry : kRectangleEntries) {
-        if (wb.entries.text(entry) == placeholderOf(entry)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 qint64 coordinate(const Workbench& wb, Entry entry)
 {
     const QString text = wb.entries.text(entry);
@@ -165,7 +150,7 @@ void removeRegionLocally(Workbench& wb, const LocalEffect& effect)
                        QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
                                       "区域的坐标后填写 然后本点击区域去除按钮。."));
     try {
-        if (anyPlaceholderLeft(wb)) {
+        if (anyRectanglePlaceholderLeft(wb.entries)) {
             startPaintProgram(wb);
         }
         process(wb, effect);

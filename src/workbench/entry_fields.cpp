@@ -27,6 +27,16 @@ QString placeholderOf(Entry entry)
     return {};
 }
 
+bool anyRectanglePlaceholderLeft(const EntryFields& entries)
+{
+    for (Entry entry : kRectangleEntries) {
+        if (entries.text(entry) == placeholderOf(entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 StoredEntries::StoredEntries()
 {
     for (Entry e : kAllEntries) {

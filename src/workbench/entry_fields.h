@@ -15,6 +15,15 @@ inline constexpr std::array<Entry, 9> kAllEntries = {Entry::Title,  Entry::Style
 // The text each field holds when the window is created; handlers read it like typed text.
 QString placeholderOf(Entry entry);
 
+// The rectangle of region removal, in the order it is read; right and bottom are edges.
+inline constexpr std::array<Entry, 4> kRectangleEntries = {Entry::Left, Entry::Top, Entry::Right,
+                                                           Entry::Bottom};
+
+class EntryFields;
+
+// True while any rectangle entry still holds its placeholder text.
+bool anyRectanglePlaceholderLeft(const EntryFields& entries);
+
 // The entry texts as handlers read them: whole, exactly as the field holds them.
 class EntryFields
 {
