@@ -1,11 +1,12 @@
 #include "cloud/picture_fit.h"
 
+#include "codec/jpeg_codec.h"
+#include "codec/picture_file.h"
 #include "workbench/failure.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -21,34 +22,58 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) ? 1 : 0);
 }
 
-// The two steps that touch a codec, kept together so another codec can take their place.
-QImage decodeUpright(const QByteArray& file)
+const QString kNoPicture = QStringLiteral("这个文件不是能识别的图片，没有发送。请选择 JPG、PNG 或 "
+                                          "BMP 图片。");
+
+// The format as the services name it: by the file's first bytes, never by its name.
+QByteArray formatName(const QByteArray& file, codec::FileFormat format)
 {
+    switch (format) {
+    case codec::FileFormat::Png:
+        return "png";
+    case codec::FileFormat::Jpeg:
+        return "jpeg";
+    case codec::FileFormat::Other:
+        break;
+    }
     QBuffer buffer;
     buffer.setData(file);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer);
 }
 
-QByteArray encodeJpeg(const QImage& image)
+// The picture as a person sees it, through the codec and under its decoding limits. A JPEG has
+// no alpha: transparent parts go onto white, as a viewer would show them.
+QImage decodeOpaqueUpright(const QByteArray& file, const QString& sizeText)
 {
-    // JPEG has no alpha: transparent parts go onto white, as a viewer would show them.
+    codec::Picture picture;
+    try {
+        picture = codec::decodeUpright(file);
+    } catch (const codec::CodecError& e) {
+        throw Failure(QStringLiteral("图片 %1 无法解码（%2），没有发送。请换一张图片。")
+                          .arg(sizeText, e.reason()));
+    }
+    const bool alpha = picture.layout() == codec::Layout::Rgba;
+    QImage image = codec::toQImage(std::move(picture));
+    if (!alpha) {
+        return image;
+    }
     QImage opaque(image.size(), QImage::Format_RGB32);
     opaque.fill(Qt::white);
     {
         QPainter painter(&opaque);
         painter.drawImage(0, 0, image);
     }
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(opaque)) {
-        throw Failure(QStringLiteral("图片无法重新编码为 JPEG：%1").arg(writer.errorString()));
+    return opaque;
+}
+
+QByteArray encodeJpeg(const QImage& image)
+{
+    try {
+        return codec::encodeJpeg(codec::fromQImage(image), kJpegQuality);
+    } catch (const codec::CodecError& e) {
+        throw Failure(QStringLiteral("图片无法重新编码为 JPEG：%1").arg(e.reason()));
     }
-    return out;
 }
 
 QSize scaledWithin(QSize size, int maxSide)
@@ -66,18 +91,22 @@ QSize scaledWithin(QSize size, int maxSide)
 
 FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
 {
-    QBuffer probe;
-    probe.setData(file);
-    QImageReader reader(&probe);
-    const QByteArray format = reader.format();
-    const QSize stored = reader.size();
-    if (file.isEmpty() || format.isEmpty() || !stored.isValid()) {
-        throw Failure(QStringLiteral("这个文件不是能识别的图片，没有发送。请选择 JPG、PNG 或 BMP "
-                                     "图片。"));
+    codec::PictureInfo info;
+    try {
+        info = codec::readInfo(file);
+    } catch (const codec::CodecError&) {
+        throw Failure(kNoPicture);
     }
-    const int shortSide = std::min(stored.width(), stored.height());
-    const int longSide = std::max(stored.width(), stored.height());
-    const QString sizeText = QStringLiteral("%1×%2").arg(stored.width()).arg(stored.height());
+    const QByteArray format = formatName(file, info.format);
+    // Sides as a person sees them: a quarter turn of the EXIF orientation swaps them.
+    const QSize shown =
+        info.orientation >= 5 ? QSize(info.height, info.width) : QSize(info.width, info.height);
+    if (file.isEmpty() || format.isEmpty() || shown.isEmpty()) {
+        throw Failure(kNoPicture);
+    }
+    const int shortSide = std::min(shown.width(), shown.height());
+    const int longSide = std::max(shown.width(), shown.height());
+    const QString sizeText = QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height());
     if (shortSide < limits.minSide) {
         throw Failure(QStringLiteral("图片 %1 太小：%2服务要求每边至少 %3 像素，没有发送。请换一张"
                                      "更大的图片。")
@@ -97,10 +126,7 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
         return {file, {}};
     }
 
-    const QImage upright = decodeUpright(file);
-    if (upright.isNull()) {
-        throw Failure(QStringLiteral("图片 %1 无法解码，没有发送。请换一张图片。").arg(sizeText));
-    }
+    const QImage upright = decodeOpaqueUpright(file, sizeText);
     QSize target = scaledWithin(upright.size(), limits.maxSide);
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {

@@ -13,11 +13,12 @@ struct FittedPicture
     QString note;     // what was changed, for the status line; empty when sent as the file is
 };
 
-// A picture file checked against a service's limits. Within them, the file's own bytes go
-// unchanged. Over them, a copy is made in memory: turned upright by its EXIF orientation, scaled
-// down to the largest size within the limits and encoded as JPEG quality 90, smaller again until
-// it fits. The user's file is never touched. Failure, before anything is sent, when it is no
-// picture or cannot be fitted (too small, too narrow).
+// A picture file checked against a service's limits, its sides as a person sees them. Within
+// them, the file's own bytes go unchanged. Over them, a copy is made in memory through the
+// codec, under its decoding limits: turned upright by its EXIF orientation, scaled down to the
+// largest size within the limits and encoded as JPEG quality 90, smaller again until it fits.
+// The user's file is never touched. Failure, before anything is sent, when it is no picture or
+// cannot be fitted (too small, too narrow, beyond the codec's limits).
 FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits);
 
 // Base64 length of n bytes.

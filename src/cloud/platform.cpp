@@ -22,23 +22,28 @@ QString tokenFrom(const net::JsonValue& reply)
 }
 
 // Shows the wait on the status line, second by second, so the window never looks hung.
-void countDown(Workbench& wb, const QString& what, int seconds)
+void countDown(Desktop& desktop, const QString& what, int seconds)
 {
     for (int left = seconds; left > 0; --left) {
-        wb.desktop.status(QStringLiteral("%1，%2 秒后再试…").arg(what).arg(left));
-        wb.desktop.pause(std::chrono::seconds(1));
+        desktop.status(QStringLiteral("%1，%2 秒后再试…").arg(what).arg(left));
+        desktop.pause(std::chrono::seconds(1));
     }
 }
 
 } // namespace
 
-net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
+net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
 {
     try {
-        return wb.http.send(request);
+        return http.send(request);
     } catch (const net::NetworkError& e) {
         throw Failure(explainNetwork(e, request.url));
     }
+}
+
+net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
+{
+    return send(wb.http, request);
 }
 
 QString serviceError(const net::JsonValue& reply)
@@ -101,9 +106,9 @@ net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& me
 
 } // namespace
 
-QString accessToken(Workbench& wb, CredentialSet set)
+QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
 {
-    const net::JsonValue json = tokenReply(wb, set, "GET");
+    const net::JsonValue json = tokenReply(wb, set, form == TokenForm::Post ? "POST" : "GET");
     const QString token = tokenFrom(json);
     if (!token.isEmpty()) {
         return token;
@@ -177,6 +182,74 @@ Session::Session(Workbench& wb, CredentialSet set)
 {
 }
 
+namespace {
+
+// Waits as the error's code allows, counting down on the status line, and says whether to send
+// again. Only what the code says is safe to repeat is sent again.
+bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest& request,
+             Recoveries& used)
+{
+    const QString code = QStringLiteral("错误码 %1").arg(error.code);
+    switch (error.meaning->recovery) {
+    case Recovery::NewToken:
+        if (used.newToken || !request.renewToken) {
+            return false;
+        }
+        used.newToken = true;
+        desktop.status(
+            QStringLiteral("访问令牌已失效（%1），正在重新申请令牌后再发送一次…").arg(code));
+        request.renewToken();
+        return true;
+    case Recovery::BackOff:
+        if (used.backOffs >= 3) {
+            return false;
+        }
+        ++used.backOffs;
+        countDown(
+            desktop,
+            QStringLiteral("平台说请求太频繁（%1），第 %2 次重试").arg(code).arg(used.backOffs),
+            1 << (used.backOffs - 1));
+        return true;
+    case Recovery::OnceMoreLater:
+        if (used.onceMore) {
+            return false;
+        }
+        used.onceMore = true;
+        countDown(desktop, QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
+        return true;
+    case Recovery::None:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedRequest& request,
+                         Recoveries& used)
+{
+    for (;;) {
+        ChargedReply answer{send(http, request.build()), std::nullopt};
+        answer.json = net::parseJson(answer.reply.body);
+        const std::optional<PlatformError> error =
+            answer.json ? errorIn(*answer.json) : std::nullopt;
+        if (!error) {
+            return answer;
+        }
+        if (error->meaning && recover(desktop, *error, request, used)) {
+            continue;
+        }
+        const bool keys = error->meaning && error->meaning->pointsToSettings;
+        throw Failure(explain(*error, request.sentFields), keys ? request.keySetting : QString());
+    }
+}
+
+ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request)
+{
+    Recoveries used;
+    return sendCharged(wb.http, wb.desktop, request, used);
+}
+
 QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBytes,
                                 const std::vector<net::FormField>& extraFields,
                                 const QString& resultMember)
@@ -185,65 +258,26 @@ QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBy
     fields.reserve(extraFields.size() + 1);
     fields.emplace_back("image", pictureBytes.toBase64());
     fields.insert(fields.end(), extraFields.begin(), extraFields.end());
-    QStringList names;
+    ChargedRequest charged;
     for (const net::FormField& field : fields) {
-        names << QString::fromUtf8(field.first);
+        charged.sentFields << QString::fromUtf8(field.first);
     }
     const QByteArray body = net::encodeForm(fields);
-
-    bool newToken = false;
-    bool onceMore = false;
-    int backOffs = 0;
-    for (;;) {
+    charged.build = [&] {
         net::HttpRequest request;
         request.method = "POST";
         request.url = serviceAddress(wb_, path, token_);
         request.headers = {{"content-type", "application/x-www-form-urlencoded"}};
         request.body = body;
-        const net::JsonValue json = replyJson(send(wb_, request), request.url);
-        const std::optional<PlatformError> error = errorIn(json);
-        const net::JsonValue* result = json.member(resultMember);
-        if ((result && result->isString()) || !error || !error->meaning) {
-            return decodeResultMember(json, resultMember);
-        }
-        // Only what the platform's code says is safe to repeat is sent again; each repeat is
-        // shown on the status line while it waits.
-        const QString code = QStringLiteral("错误码 %1").arg(error->code);
-        switch (error->meaning->recovery) {
-        case Recovery::NewToken:
-            if (!newToken) {
-                newToken = true;
-                wb_.desktop.status(
-                    QStringLiteral("访问令牌已失效（%1），正在重新申请令牌后再发送一次…")
-                        .arg(code));
-                token_ = accessToken(wb_, set_);
-                continue;
-            }
-            break;
-        case Recovery::BackOff:
-            if (backOffs < 3) {
-                const int seconds = 1 << backOffs;
-                ++backOffs;
-                countDown(
-                    wb_,
-                    QStringLiteral("平台说请求太频繁（%1），第 %2 次重试").arg(code).arg(backOffs),
-                    seconds);
-                continue;
-            }
-            break;
-        case Recovery::OnceMoreLater:
-            if (!onceMore) {
-                onceMore = true;
-                countDown(wb_, QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
-                continue;
-            }
-            break;
-        case Recovery::None:
-            break;
-        }
-        throw Failure(explain(*error, names),
-                      error->meaning->pointsToSettings ? wb_.settings.apiKeyName(set_) : QString());
+        return request;
+    };
+    charged.renewToken = [this] { token_ = accessToken(wb_, set_); };
+    charged.keySetting = wb_.settings.apiKeyName(set_);
+    const ChargedReply answer = sendCharged(wb_, charged);
+    if (!answer.json) {
+        throw Failure(explainNotJson(serviceAddress(wb_, path, {}), answer.reply.status));
     }
+    return decodeResultMember(*answer.json, resultMember);
 }
 
 } // namespace qm::platform

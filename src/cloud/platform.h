@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,10 +21,14 @@ inline constexpr char kRemoveHandwritingPath[] = "/rest/2.0/ocr/v1/remove_handwr
 
 // Sends a request; Failure, in plain words naming the host only, when no reply arrives.
 net::HttpReply send(Workbench& wb, const net::HttpRequest& request);
+net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request);
 
-// GET form of the token request to the set's token address. Failure when there is no reply, the
-// reply is no JSON, or it has no "access_token" (the service's own error is named).
-QString accessToken(Workbench& wb, CredentialSet set);
+enum class TokenForm { Get, Post };
+
+// The token request (GET form to the set's token address, or the POST form). Failure when there
+// is no reply, the reply is no JSON, or it has no "access_token" (the service's own error is
+// named, and the key it points to).
+QString accessToken(Workbench& wb, CredentialSet set, TokenForm form = TokenForm::Get);
 
 // POST form: bdhost + "/oauth/2.0/token" with the query, empty body. nullopt when the reply has no
 // "access_token"; Failure when there is no reply or it is no JSON.
@@ -42,9 +48,47 @@ void checkSettings(Workbench& wb, CredentialSet set);
 // when it is no picture or cannot be fitted.
 QByteArray preparedPicture(Workbench& wb, const QString& path, const QByteArray& file);
 
+// The recoveries one request has used of those its error codes allow: a new token once, three
+// back-offs, one more try after the platform failed inside. A request repeated on its own
+// schedule (the fetches of a painting task) keeps one of these over all its repeats, so recovery
+// never multiplies them.
+struct Recoveries
+{
+    bool newToken = false;
+    int backOffs = 0;
+    bool onceMore = false;
+};
+
+// A request that costs quota, as each of its tries sends it.
+struct ChargedRequest
+{
+    // Built afresh for every try, so a renewed token goes along.
+    std::function<net::HttpRequest()> build;
+    // Gets a new token for the next try (Failure when none comes); none: 110/111 are not mended.
+    std::function<void()> renewToken;
+    // The fields sent, so that a parameter error can name the one the platform complained of.
+    QStringList sentFields;
+    // The setting to check when the platform says the keys are at fault.
+    QString keySetting;
+};
+
+struct ChargedReply
+{
+    net::HttpReply reply;
+    std::optional<net::JsonValue> json; // nullopt when the body is no JSON
+};
+
+// Sends a request that costs quota, and sends it again only as the code of an error reply allows:
+// 110/111 after a new token, 4/18 after 1 s, 2 s and 4 s, 282000/1/2 once more after 2 s, each
+// wait counted down on the status line. Failure with the code's sentence for an error reply that
+// was not mended, and with the network's sentence (host only) when no reply came: such a request
+// is never repeated, as the platform may already have counted it. Any other reply is returned.
+ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedRequest& request,
+                         Recoveries& used);
+ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request);
+
 // One operation's conversation with the platform: its token, and the one-picture request with
-// the recoveries the platform's codes allow. Nothing else is ever sent again, and a request that
-// got no reply is never repeated: the platform may already have counted it.
+// the recoveries the platform's codes allow (sendCharged).
 class Session
 {
 public:

@@ -127,7 +127,8 @@ std::optional<PlatformError> errorIn(const net::JsonValue& reply)
     }
     PlatformError error;
     error.code = shortened(scalarText(code), 40);
-    if (error.code.isEmpty()) {
+    // Some services say "no error" with a code of 0 beside their answer.
+    if (error.code.isEmpty() || error.code == u"0") {
         return std::nullopt;
     }
     error.platformText = shortened(scalarText(message));

@@ -41,7 +41,7 @@ struct PlatformError
     const ErrorMeaning* meaning = nullptr; // null: a code the table does not know
 };
 
-// nullopt when the reply carries no error code.
+// nullopt when the reply carries no error code, or the code 0.
 std::optional<PlatformError> errorIn(const net::JsonValue& reply);
 
 // Our sentence, then the details: the code, the platform's own text when the code is not in the

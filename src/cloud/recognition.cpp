@@ -47,18 +47,29 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString endpoint = QString::fromLatin1(twin.endpoint);
     platform::checkSettings(wb, CredentialSet::Recognition);
     const QByteArray picture = platform::preparedPicture(wb, endpoint, wb.picture.readAll());
-    // The service's own refusal of a "None" token becomes the report, like any other answer.
-    const QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
-                              .value_or(QStringLiteral("None"));
-    const QByteArray address = platform::serviceAddress(wb, endpoint, token);
+    // A refused token goes out as "None"; the service's refusal of it then asks for a new token
+    // once more, and that request names the key at fault.
+    QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
+                        .value_or(QStringLiteral("None"));
+    const QByteArray body = net::encodeForm({{"image", picture.toBase64()}});
 
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = address;
-    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
-                       {"Accept", "application/json"}};
-    request.body = net::encodeForm({{"image", picture.toBase64()}});
-    const QString report = reportLines(platform::send(wb, request).bodyText());
+    platform::ChargedRequest charged;
+    charged.build = [&] {
+        net::HttpRequest request;
+        request.method = "POST";
+        request.url = platform::serviceAddress(wb, endpoint, token);
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                           {"Accept", "application/json"}};
+        request.body = body;
+        return request;
+    };
+    charged.renewToken = [&] {
+        token = platform::accessToken(wb, CredentialSet::Recognition, platform::TokenForm::Post);
+    };
+    charged.sentFields = {QStringLiteral("image")};
+    charged.keySetting = wb.settings.apiKeyName(CredentialSet::Recognition);
+    // Any answer but the platform's error reply becomes the report, JSON or not.
+    const QString report = reportLines(platform::sendCharged(wb, charged).reply.bodyText());
 
     SaveDialog dialog;
     dialog.kind = DialogKind::Report;

@@ -62,7 +62,7 @@ void removeRegion(Workbench& wb)
                           .arg(fitted.note.section(QStringLiteral("，"), 0, 0)));
     }
     const QByteArray picture = file.toBase64();
-    const QString token = platform::accessToken(wb, CredentialSet::Effects);
+    QString token = platform::accessToken(wb, CredentialSet::Effects);
 
     const qint64 left = coordinate(wb, Entry::Left);
     const qint64 top = coordinate(wb, Entry::Top);
@@ -82,17 +82,26 @@ void removeRegion(Workbench& wb)
                                                    {QStringLiteral("height"), height},
                                                    {QStringLiteral("top"), top},
                                                    {QStringLiteral("left"), left}});
-    const JsonValue body =
+    const QByteArray body = net::writeJsonBody(
         JsonValue::object({{QStringLiteral("rectangle"), JsonValue::array({rectangle})},
-                           {QStringLiteral("image"), QString::fromLatin1(picture)}});
+                           {QStringLiteral("image"), QString::fromLatin1(picture)}}));
 
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token);
-    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = net::writeJsonBody(body);
+    platform::ChargedRequest charged;
+    charged.build = [&] {
+        net::HttpRequest request;
+        request.method = "POST";
+        request.url = platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token);
+        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+        request.body = body;
+        return request;
+    };
+    charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Effects); };
+    charged.sentFields = {QStringLiteral("rectangle"), QStringLiteral("image")};
+    charged.keySetting = wb.settings.apiKeyName(CredentialSet::Effects);
+    const platform::ChargedReply answer = platform::sendCharged(wb, charged);
     const net::JsonValue reply =
-        platform::replyJson(platform::send(wb, request), QStringLiteral("区域去除服务"));
+        answer.json ? *answer.json
+                    : platform::replyJson(answer.reply, QStringLiteral("区域去除服务"));
     const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
     saveAndOpen(wb, result, QStringLiteral("%s-区域去除.png"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/platform.h"
 #include "workbench/workbench.h"
 
 #include <QString>
@@ -16,11 +17,21 @@ void AIgetImage2advv(Workbench& wb);
 // "BD-AI创作bkp": two paintings through the SDK layer; the service's page, then both pictures.
 void AIgetImage(Workbench& wb);
 
-// The steps of the task handlers, each one request. The title and token belong to the run and are
-// passed in; the task identifier and the address are kept in wb.painting.
-void mainAIgetImage2(Workbench& wb, const QString& title, const std::optional<QString>& token);
-void maingetai(Workbench& wb, const std::optional<QString>& token);
-void mainAIgetImage2adv(Workbench& wb, const QString& title, const std::optional<QString>& token);
-void maingetaiadv(Workbench& wb, const std::optional<QString>& token);
+// What the steps of one run share: its token, renewed when the platform says it has expired, and
+// the recoveries its fetches have used. Both fetches draw on one budget, so recovery adds no more
+// requests to the run's fixed pair than the platform's codes allow for one request.
+struct PaintingRun
+{
+    std::optional<QString> token;
+    platform::Recoveries fetches;
+};
+
+// The steps of the task handlers, each one request (sent again only as the platform's codes
+// allow). The title belongs to the run and is passed in; the task identifier and the address are
+// kept in wb.painting.
+void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run);
+void maingetai(Workbench& wb, PaintingRun& run);
+void mainAIgetImage2adv(Workbench& wb, const QString& title, PaintingRun& run);
+void maingetaiadv(Workbench& wb, PaintingRun& run);
 
 } // namespace qm::painting

@@ -18,10 +18,10 @@ const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.
 
 } // namespace
 
-void mainAIgetImage2adv(Workbench& wb, const QString& title, const std::optional<QString>& token)
+void mainAIgetImage2adv(Workbench& wb, const QString& title, PaintingRun& run)
 {
     // Everything that can fail locally fails before the picture travels.
-    const QString& t = requireToken(token);
+    QString& t = requireToken(run.token);
     const QByteArray image = platform::fileAsBase64(wb.picture.path());
     const QString style = wb.painting.style.value_or(QString());
     const std::optional<qint64> changeDegree = wholeNumber(style);
@@ -29,21 +29,22 @@ void mainAIgetImage2adv(Workbench& wb, const QString& title, const std::optional
         throw Failure(QStringLiteral("风格框里的“%1”不是整数，参考图创作需要相似度数值 1-8")
                           .arg(style.left(40)));
     }
+    platform::Recoveries used;
     const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kSubmitPathAdv), t,
+        postTask(wb, QString::fromLatin1(kSubmitPathAdv), t, used,
                  submitBodyAdv(title, image, *changeDegree), QStringLiteral("参考图创作提交"));
     wb.painting.myaizpidadv = taskIdFrom(reply, QStringLiteral("task_id"));
 }
 
-void maingetaiadv(Workbench& wb, const std::optional<QString>& token)
+void maingetaiadv(Workbench& wb, PaintingRun& run)
 {
-    const QString& t = requireToken(token);
+    QString& t = requireToken(run.token);
     if (!wb.painting.myaizpidadv) {
         throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
     }
     const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kFetchPathAdv), t, fetchBodyAdv(*wb.painting.myaizpidadv),
-                 QStringLiteral("参考图创作结果查询"));
+        postTask(wb, QString::fromLatin1(kFetchPathAdv), t, run.fetches,
+                 fetchBodyAdv(*wb.painting.myaizpidadv), QStringLiteral("参考图创作结果查询"));
     wb.painting.myaizplinkadv = pictureAddressFromAdv(reply);
 }
 
@@ -61,20 +62,20 @@ void AIgetImage2advv(Workbench& wb)
     wb.painting.style = wb.entries.text(Entry::Style);
     wb.desktop.message(kTip, kOpening);
 
-    std::optional<QString> token;
-    guarded(wb, kRetry, [&] { token = platform::accessToken(wb, CredentialSet::Painting); });
+    PaintingRun run;
+    guarded(wb, kRetry, [&] { run.token = platform::accessToken(wb, CredentialSet::Painting); });
 
     // Unguarded: a failed submit ends the run here, with its reason on the status line.
-    mainAIgetImage2adv(wb, title, token);
+    mainAIgetImage2adv(wb, title, run);
 
     // The first fetch is silent: the task is rarely done yet, and the second fetch decides.
     try {
-        maingetaiadv(wb, token);
+        maingetaiadv(wb, run);
     } catch (const Failure&) {
     }
 
     wb.desktop.pause(std::chrono::seconds(15));
-    maingetaiadv(wb, token);
+    maingetaiadv(wb, run);
 
     const QString& address = *wb.painting.myaizplinkadv;
     if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {

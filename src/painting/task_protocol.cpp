@@ -11,8 +11,10 @@ namespace {
 Failure missing(const net::JsonValue& reply, const QString& what)
 {
     const QString error = platform::serviceError(reply);
-    return Failure(error.isEmpty() ? QStringLiteral("服务的回复里没有 %1").arg(what)
-                                   : QStringLiteral("服务的回复里没有 %1（%2）").arg(what, error));
+    return Failure(error.isEmpty() ? QStringLiteral("平台的回复里没有预期的内容（缺少 %1），也没有"
+                                                    "说明原因。请稍后再试。")
+                                         .arg(what)
+                                   : error);
 }
 
 const net::JsonValue* data(const net::JsonValue& reply)
@@ -54,21 +56,23 @@ net::JsonValue fetchBodyAdv(const net::JsonValue& taskId)
     return net::JsonValue::object({{QStringLiteral("task_id"), taskId}});
 }
 
-net::JsonValue postTask(Workbench& wb, const QString& path, const QString& token,
-                        const net::JsonValue& body, const QString& step)
+net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
+                        platform::Recoveries& used, const net::JsonValue& body, const QString& step)
 {
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = platform::serviceAddress(wb, path, token);
-    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = net::writeJsonBody(body);
-    net::HttpReply reply;
-    try {
-        reply = wb.http.send(request);
-    } catch (const net::NetworkError& e) {
-        throw Failure(QStringLiteral("%1没有收到回复（%2）").arg(step, e.reason()));
-    }
-    return platform::replyJson(reply, step);
+    const QByteArray json = net::writeJsonBody(body);
+    platform::ChargedRequest charged;
+    charged.build = [&] {
+        net::HttpRequest request;
+        request.method = "POST";
+        request.url = platform::serviceAddress(wb, path, token);
+        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+        request.body = json;
+        return request;
+    };
+    charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Painting); };
+    charged.keySetting = wb.settings.apiKeyName(CredentialSet::Painting);
+    platform::ChargedReply answer = platform::sendCharged(wb.http, wb.desktop, charged, used);
+    return answer.json ? std::move(*answer.json) : platform::replyJson(answer.reply, step);
 }
 
 net::JsonValue taskIdFrom(const net::JsonValue& reply, const QString& member)
@@ -106,7 +110,7 @@ QString pictureAddressFromAdv(const net::JsonValue& reply)
     return url->string();
 }
 
-const QString& requireToken(const std::optional<QString>& token)
+QString& requireToken(std::optional<QString>& token)
 {
     if (!token) {
         throw Failure(QStringLiteral("没有访问令牌，无法发出请求"));

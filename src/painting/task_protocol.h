@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/platform.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
 #include "workbench/workbench.h"
@@ -29,9 +30,13 @@ net::JsonValue fetchBody(const net::JsonValue& taskId);
 net::JsonValue fetchBodyAdv(const net::JsonValue& taskId);
 
 // POST of a JSON body to bdhost + path + "?access_token=" + token, read as JSON whatever the
-// status. Failure when there is no reply or it is no JSON; step names the request in messages.
-net::JsonValue postTask(Workbench& wb, const QString& path, const QString& token,
-                        const net::JsonValue& body, const QString& step);
+// status, and sent again only as the platform's error codes allow (platform::sendCharged): token
+// is renewed with the painting set when the platform says it has expired, used counts what was
+// tried. Failure when there is no reply, it is no JSON (step names the request) or it is an error
+// reply that was not mended.
+net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
+                        platform::Recoveries& used, const net::JsonValue& body,
+                        const QString& step);
 
 // Readers of the replies: Failure naming what is missing (and the service's own error, if any).
 // A task identifier is a JSON number or string, kept as it came.
@@ -42,6 +47,6 @@ QString pictureAddressFrom(const net::JsonValue& reply);
 QString pictureAddressFromAdv(const net::JsonValue& reply);
 
 // The run's token, or Failure: without one no address can be built.
-const QString& requireToken(const std::optional<QString>& token);
+QString& requireToken(std::optional<QString>& token);
 
 } // namespace qm::painting

@@ -15,15 +15,9 @@ namespace {
 // data.status of a task that is done; 0 while it is still painting.
 constexpr double kFinishedStatus = 1;
 
-net::JsonValue exchange(net::HttpClient& http, net::HttpRequest request, const QString& step)
+net::JsonValue exchange(net::HttpClient& http, const net::HttpRequest& request, const QString& step)
 {
-    net::HttpReply reply;
-    try {
-        reply = http.send(request);
-    } catch (const net::NetworkError& e) {
-        throw Failure(QStringLiteral("%1没有收到回复（%2）").arg(step, e.reason()));
-    }
-    return platform::replyJson(reply, step);
+    return platform::replyJson(platform::send(http, request), step);
 }
 
 const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
@@ -32,8 +26,10 @@ const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
     if (!data || !data->isObject()) {
         const QString error = platform::serviceError(reply);
         throw Failure(error.isEmpty()
-                          ? QStringLiteral("%1的回复里没有 data").arg(step)
-                          : QStringLiteral("%1的回复里没有 data（%2）").arg(step, error));
+                          ? QStringLiteral("%1的回复里没有预期的内容（缺少 data），也没有说明原因。"
+                                           "请稍后再试。")
+                                .arg(step)
+                          : QStringLiteral("%1：%2").arg(step, error));
     }
     return *data;
 }
@@ -87,19 +83,6 @@ QStringList addressesIn(const net::JsonValue& data)
     return addresses;
 }
 
-// A failed task answers with the service's error code, beside its data or instead of it.
-void throwIfFailed(const net::JsonValue& reply, const QString& step)
-{
-    const net::JsonValue* code = reply.member(u"error_code");
-    const bool failed = code && !code->isNull() &&
-                        !(code->isNumber() && code->numberText() == "0") &&
-                        !(code->isString() && code->string().trimmed() == u"0");
-    if (failed) {
-        throw Failure(
-            QStringLiteral("%1：绘画任务失败（%2）").arg(step, platform::serviceError(reply)));
-    }
-}
-
 } // namespace
 
 TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString host)
@@ -126,8 +109,10 @@ QString TextToImageSdk::token()
     if (!token || !token->isString() || token->string().isEmpty()) {
         const QString error = platform::serviceError(reply);
         throw Failure(error.isEmpty()
-                          ? QStringLiteral("%1的回复里没有 access_token").arg(step)
-                          : QStringLiteral("%1的回复里没有 access_token（%2）").arg(step, error));
+                          ? QStringLiteral("%1的回复里没有令牌（access_token），也没有说明原因。"
+                                           "请稍后再试。")
+                                .arg(step)
+                          : QStringLiteral("%1：%2").arg(step, error));
     }
     return token->string();
 }
@@ -135,27 +120,40 @@ QString TextToImageSdk::token()
 QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QString& style,
                                                  const QString& resolution, int num)
 {
-    const QString accessToken = token();
-    const auto post = [&](const char* path, const net::JsonValue& body, const QString& step) {
-        net::HttpRequest request;
-        request.method = "POST";
-        request.url =
-            (host_ + QLatin1String(path) + QStringLiteral("?access_token=") + accessToken).toUtf8();
-        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-        request.body = net::writeJsonBody(body);
-        return exchange(http_, request, step);
+    QString accessToken = token();
+    // A failed task answers with the service's error code, beside its data or instead of it; the
+    // fetches share one budget of recoveries, so their own schedule is not multiplied.
+    platform::Recoveries submitUsed;
+    platform::Recoveries fetchesUsed;
+    const auto post = [&](const char* path, const net::JsonValue& body, const QString& step,
+                          platform::Recoveries& used) {
+        const QByteArray json = net::writeJsonBody(body);
+        platform::ChargedRequest charged;
+        charged.build = [&] {
+            net::HttpRequest request;
+            request.method = "POST";
+            request.url =
+                (host_ + QLatin1String(path) + QStringLiteral("?access_token=") + accessToken)
+                    .toUtf8();
+            request.headers = {{"Content-Type", "application/json"},
+                               {"Accept", "application/json"}};
+            request.body = json;
+            return request;
+        };
+        charged.renewToken = [&] { accessToken = token(); };
+        platform::ChargedReply answer = platform::sendCharged(http_, desktop_, charged, used);
+        return answer.json ? std::move(*answer.json) : platform::replyJson(answer.reply, step);
     };
 
     const QString submitStep = QStringLiteral("绘画 SDK 的任务提交");
     const net::JsonValue submitted =
-        post(kSubmitPath, submitBody(text, style, resolution, num), submitStep);
+        post(kSubmitPath, submitBody(text, style, resolution, num), submitStep, submitUsed);
     const net::JsonValue taskId = taskIdFrom(submitted, QStringLiteral("taskId"));
 
     const QString fetchStep = QStringLiteral("绘画 SDK 的结果查询");
     for (auto waited = std::chrono::seconds(0); waited < kTimeLimit; waited += kPollInterval) {
         desktop_.pause(kPollInterval);
-        const net::JsonValue fetched = post(kFetchPath, fetchBody(taskId), fetchStep);
-        throwIfFailed(fetched, fetchStep);
+        const net::JsonValue fetched = post(kFetchPath, fetchBody(taskId), fetchStep, fetchesUsed);
         const net::JsonValue& data = dataOf(fetched, fetchStep);
         QStringList addresses = addressesIn(data);
         if (addresses.size() >= num && !saysUnfinished(data)) {

@@ -24,9 +24,11 @@ namespace qm::painting {
 //     lists empty addresses, so they count as "not yet", never as an answer.
 // The waits go through Desktop::pause, so the window keeps painting and shows a countdown.
 //
-// A job fails (Failure) when a request gets no reply, a reply is no JSON or lacks "data" (the
-// service's own error is named), the submit gives no task, a fetch answers with an error code
-// (the task failed), or kTimeLimit of waiting passes before the task is finished. Messages never
+// The submit and the fetches cost quota: an error reply is sent again only as its code allows
+// (a new token, the back-offs, one more try), the fetches sharing one budget for that.
+// A job fails (Failure) when a request gets no reply, a reply is no JSON or lacks "data", the
+// submit gives no task, a reply carries an error code the recoveries did not mend (for a fetch:
+// the task failed), or kTimeLimit of waiting passes before the task is finished. Messages never
 // carry the keys or the token.
 class TextToImageSdk
 {

@@ -17,25 +17,26 @@ const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.
 
 } // namespace
 
-void mainAIgetImage2(Workbench& wb, const QString& title, const std::optional<QString>& token)
+void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run)
 {
-    const QString& t = requireToken(token);
+    QString& t = requireToken(run.token);
     const net::JsonValue body =
         submitBody(title, wb.painting.style.value_or(QString()), QStringLiteral("1024*1024"), 1);
-    const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kSubmitPath), t, body, QStringLiteral("绘画任务提交"));
+    platform::Recoveries used;
+    const net::JsonValue reply = postTask(wb, QString::fromLatin1(kSubmitPath), t, used, body,
+                                          QStringLiteral("绘画任务提交"));
     wb.painting.myaizpid = taskIdFrom(reply, QStringLiteral("taskId"));
 }
 
-void maingetai(Workbench& wb, const std::optional<QString>& token)
+void maingetai(Workbench& wb, PaintingRun& run)
 {
-    const QString& t = requireToken(token);
+    QString& t = requireToken(run.token);
     if (!wb.painting.myaizpid) {
         throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
     }
     const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kFetchPath), t, fetchBody(*wb.painting.myaizpid),
-                 QStringLiteral("绘画结果查询"));
+        postTask(wb, QString::fromLatin1(kFetchPath), t, run.fetches,
+                 fetchBody(*wb.painting.myaizpid), QStringLiteral("绘画结果查询"));
     wb.painting.myaizplink = pictureAddressFrom(reply);
 }
 
@@ -54,13 +55,13 @@ void AIgetImage2(Workbench& wb)
     wb.painting.style = wb.entries.text(Entry::Style);
     wb.desktop.message(kTip, kOpening);
 
-    std::optional<QString> token;
-    guarded(wb, kRetry, [&] { token = platform::accessToken(wb, CredentialSet::Painting); });
-    guarded(wb, kRetry, [&] { mainAIgetImage2(wb, title, token); });
-    guarded(wb, kRetry, [&] { maingetai(wb, token); });
+    PaintingRun run;
+    guarded(wb, kRetry, [&] { run.token = platform::accessToken(wb, CredentialSet::Painting); });
+    guarded(wb, kRetry, [&] { mainAIgetImage2(wb, title, run); });
+    guarded(wb, kRetry, [&] { maingetai(wb, run); });
 
     wb.desktop.pause(std::chrono::seconds(16));
-    maingetai(wb, token);
+    maingetai(wb, run);
 
     const QString& address = *wb.painting.myaizplink;
     if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {

@@ -3,10 +3,12 @@
 #include "cloud/platform_errors.h"
 #include "cloud/service_limits.h"
 #include "cloud_fixture.h"
+#include "support/picture_files.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -288,6 +290,70 @@ TEST(PictureFitting, AnOversizedPictureArrivesWithinTheLimitsAndTheFileStaysAsIt
         QStringLiteral("图片 6000×4000 超过该服务的 4096 像素上限，已缩小到 4096×2731 后发送")))
         << f.t.desktop.statuses.join(u'\n').toStdString();
     EXPECT_EQ(fileBytes(path), big);
+}
+
+TEST(PictureFitting, AnExifTurnedPhotoOverTheLimitArrivesUprightAndWithinIt)
+{
+    // Four colours, one a quadrant, so a turn the wrong way or a mirror shows; stored 4800 x 1200
+    // as a camera writes it, with the turn only in its EXIF orientation.
+    QImage stored(4800, 1200, QImage::Format_RGB32);
+    const QColor quadrants[2][2] = {{Qt::red, Qt::green}, {Qt::blue, Qt::yellow}};
+    QPainter painter(&stored);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            painter.fillRect(column * 2400, row * 600, 2400, 600, quadrants[row][column]);
+        }
+    }
+    painter.end();
+    const QByteArray jpeg = qm::test::encode(stored, "JPEG", 90);
+
+    struct Row
+    {
+        int orientation;
+        QSize shown;
+        QSize sent;
+    };
+    const Row rows[] = {
+        {3, {4800, 1200}, {4096, 1024}},
+        {6, {1200, 4800}, {1024, 4096}},
+        {8, {1200, 4800}, {1024, 4096}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.orientation);
+        Conversation f;
+        f.platform.script(kDehaze, pictureReply("image", "dehazed"));
+        const QByteArray file = qm::test::withExifOrientation(jpeg, row.orientation);
+        const QString path = f.t.writeFile(QStringLiteral("camera.jpg"), file);
+        f.t.choose(path);
+        ASSERT_EQ(f.press(QStringLiteral("quwu")), QString());
+
+        const auto calls = f.platform.requestsTo(kDehaze);
+        ASSERT_EQ(calls.size(), 1u);
+        const QByteArray sent = sentPicture(calls[0]);
+        EXPECT_LE(platform::base64Size(sent.size()), 4 * 1024 * 1024);
+        // Upright in its pixels: read without any orientation applied.
+        QBuffer buffer;
+        buffer.setData(sent);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        const QImage arrived = reader.read();
+        ASSERT_EQ(arrived.size(), row.sent);
+        const QImage expected = qm::test::shownAs(stored, row.orientation);
+        for (const QPointF at :
+             {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            EXPECT_TRUE(qm::test::colourNear(arrived, int(at.x() * arrived.width()),
+                                             int(at.y() * arrived.height()),
+                                             expected.pixelColor(int(at.x() * expected.width()),
+                                                                 int(at.y() * expected.height()))));
+        }
+        const QString size = [](QSize s) {
+            return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
+        }(row.shown);
+        EXPECT_FALSE(
+            f.t.desktop.statuses.filter(QStringLiteral("图片 %1 超过").arg(size)).isEmpty())
+            << f.t.desktop.statuses.join(u'\n').toStdString();
+        EXPECT_EQ(fileBytes(path), file);
+    }
 }
 
 TEST(PictureFitting, APictureWithinTheLimitsArrivesByteForByte)

@@ -39,8 +39,10 @@ TEST(Recognition, TheReplyBecomesTheReportLineByLine)
          QStringLiteral("可能的动物.txt"), R"({"log_id":1,"result":[{"name":"a"},{"name":"b"}]})",
          QStringLiteral("{\"log_id\":1,\"result\":\n\"name\":\"a\"\n\"name\":\"b\"}]}")},
         {"no list: unchanged", "shadongwu", kAnimal, QStringLiteral("可能的动物.txt"),
-         R"({"error_code":216100,"error_msg":"invalid param"})",
-         QStringLiteral(R"({"error_code":216100,"error_msg":"invalid param"})")},
+         R"({"log_id":1,"result_num":0})", QStringLiteral(R"({"log_id":1,"result_num":0})")},
+        {"an error code of 0 is no error", "shadongwu", kAnimal, QStringLiteral("可能的动物.txt"),
+         R"({"error_code":0,"result":[{"name":"a"}]})",
+         QStringLiteral("{\"error_code\":0,\"result\":\n\"name\":\"a\"}]}")},
         {"the plant twin", "shazhiwu", kPlant, QStringLiteral("可能的植物.txt"),
          R"({"result":[{"name":"银杏"}],"log_id":2})",
          QStringLiteral("{\"result\":\n\"name\":\"银杏\"\n\"log_id\":2}")},
@@ -82,7 +84,7 @@ TEST(Recognition, TheReplyBecomesTheReportLineByLine)
     }
 }
 
-TEST(Recognition, ARefusedTokenGoesOutAsNoneAndTheErrorBecomesTheReport)
+TEST(Recognition, ARefusedTokenGoesOutAsNoneOnceThenTheKeyIsNamed)
 {
     CloudFixture f;
     f.chooseCat();
@@ -91,12 +93,40 @@ TEST(Recognition, ARefusedTokenGoesOutAsNoneAndTheErrorBecomesTheReport)
     const QString out = f.t.path(QStringLiteral("report.txt"));
     f.t.desktop.saveAnswers << out;
 
-    ASSERT_EQ(f.press(QStringLiteral("shadongwu")), QString());
-
+    try {
+        f.handlers.value(QStringLiteral("shadongwu"))(*f.t.wb);
+        ADD_FAILURE() << "expected a failure";
+    } catch (const Failure& failure) {
+        // The service's refusal of "None" asks for a new token once, and that refusal says why.
+        EXPECT_TRUE(failure.reason().contains(QStringLiteral("API Key 不对")))
+            << failure.reason().toStdString();
+        EXPECT_EQ(failure.setting(), QStringLiteral("API_KEYdw"));
+    }
     const auto calls = f.platform.requestsTo(kAnimal);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].query, "access_token=None");
-    EXPECT_EQ(reportText(out), QStringLiteral(R"({"error_code":110})"));
+    const auto tokenRequests = f.platform.requestsTo("/oauth/2.0/token");
+    ASSERT_EQ(tokenRequests.size(), 2u);
+    EXPECT_EQ(tokenRequests[1].method, "POST");
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(Recognition, ThePlatformsErrorReplyIsToldInWordsNotSavedAsTheReport)
+{
+    CloudFixture f;
+    f.chooseCat();
+    f.platform.script(kPlant, ScriptedReply::json(R"({"error_code":282810,)"
+                                                  R"("error_msg":"image recognize error",)"
+                                                  R"("log_id":77})"));
+    f.t.desktop.saveAnswers << f.t.path(QStringLiteral("report.txt"));
+
+    const QString reason = f.press(QStringLiteral("shazhiwu"));
+
+    EXPECT_TRUE(reason.contains(QStringLiteral("没能从这张图片里识别出内容")))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("log_id 77")));
+    EXPECT_EQ(f.platform.requestsTo(kPlant).size(), 1u);
+    EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
 }
 
 TEST(Recognition, ACancelledSaveDialogWritesAndOpensNothing)
