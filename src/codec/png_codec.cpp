@@ -331,45 +331,65 @@ Picture decodePng(QByteArrayView bytes, const Limits& limits)
     return picture;
 }
 
-QByteArray encodePng(const Picture& picture)
+QByteArray encodePng(const Picture& picture, PngEffort effort)
+{
+    return encodePng(PixelRows{picture.bits(), picture.width(), picture.height(), picture.stride(),
+                               picture.layout(), picture.icc},
+                     effort);
+}
+
+QByteArray encodePng(const PixelRows& rows, PngEffort effort)
 {
     Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) {
         throw CodecError(reasonFor(SPNG_EMEM));
     }
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Straight into one buffer reserved for a photograph's usual ratio: the library's own buffer
+    // would grow by copies and then be copied once more.
+    QByteArray bytes;
+    bytes.reserve(rows.stride * rows.height / 2 + 4096);
+    const auto append = [](spng_ctx*, void* user, void* data, size_t length) {
+        static_cast<QByteArray*>(user)->append(static_cast<const char*>(data), qsizetype(length));
+        return 0;
+    };
+    spng_set_png_stream(ctx.get(), append, &bytes);
+    if (effort == PngEffort::Fast) {
+        // Trying all five filters on every row costs as much as the compression itself; the
+        // Paeth predictor alone suits photographs, grey ones as well.
+        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_PAETH);
+    }
     spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(picture.width());
-    ihdr.height = std::uint32_t(picture.height());
+    ihdr.width = std::uint32_t(rows.width);
+    ihdr.height = std::uint32_t(rows.height);
     ihdr.bit_depth = 8;
-    ihdr.color_type = picture.layout() == Layout::Grey  ? SPNG_COLOR_TYPE_GRAYSCALE
-                      : picture.layout() == Layout::Rgb ? SPNG_COLOR_TYPE_TRUECOLOR
-                                                        : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    ihdr.color_type = rows.layout == Layout::Grey  ? SPNG_COLOR_TYPE_GRAYSCALE
+                      : rows.layout == Layout::Rgb ? SPNG_COLOR_TYPE_TRUECOLOR
+                                                   : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     const auto encodeFailed = [](int) {
         return CodecError(QStringLiteral("无法编码为 PNG（图片数据无效或内存不足）"));
     };
     if (int error = spng_set_ihdr(ctx.get(), &ihdr)) {
         throw encodeFailed(error);
     }
-    if (!picture.icc.isEmpty()) {
+    if (!rows.icc.isEmpty()) {
         spng_iccp iccp{};
         std::strcpy(iccp.profile_name, "ICC Profile");
-        iccp.profile_len = size_t(picture.icc.size());
-        iccp.profile = const_cast<char*>(picture.icc.constData());
+        iccp.profile_len = size_t(rows.icc.size());
+        iccp.profile = const_cast<char*>(rows.icc.constData());
         spng_set_iccp(ctx.get(), &iccp);
     }
-    if (int error = spng_encode_image(ctx.get(), picture.bits(), size_t(picture.byteCount()),
-                                      SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
+    if (int error = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                                      SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
         throw encodeFailed(error);
     }
-    size_t size = 0;
-    int error = 0;
-    void* buffer = spng_get_png_buffer(ctx.get(), &size, &error);
-    if (!buffer) {
-        throw encodeFailed(error);
+    const size_t rowBytes = size_t(rows.width) * size_t(bytesPerPixel(rows.layout));
+    for (int y = 0; y < rows.height; ++y) {
+        const int error = spng_encode_row(ctx.get(), rows.bits + rows.stride * y, rowBytes);
+        if (error != 0 && !(error == SPNG_EOI && y == rows.height - 1)) {
+            throw encodeFailed(error);
+        }
     }
-    QByteArray bytes(static_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
     return bytes;
 }
 

@@ -49,7 +49,26 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// How hard the encoder works on the size of the file.
+enum class PngEffort {
+    Default, // zlib's default level, every row filter tried
+    Fast, // zlib's fastest level with one row filter: several times faster, files somewhat larger
+};
+
+// Rows of 8-bit pixels that someone else owns, top row first, stride bytes apart.
+struct PixelRows
+{
+    const std::uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;
+    Layout layout = Layout::Rgb;
+    QByteArray icc;
+};
+
 // Lossless PNG of the picture (8-bit grey, RGB or RGBA), with its ICC profile when it has one.
-QByteArray encodePng(const Picture& picture);
+QByteArray encodePng(const Picture& picture, PngEffort effort = PngEffort::Default);
+// The same from pixels held elsewhere (an image library's buffer), without copying them first.
+QByteArray encodePng(const PixelRows& rows, PngEffort effort = PngEffort::Default);
 
 } // namespace qm::codec

@@ -3,6 +3,7 @@
 #include "engine/progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -19,6 +20,25 @@ void forEachBand(int rows, Progress& progress, int fromPercent, int toPercent, W
         progress.at(fromPercent + int(qint64(toPercent - fromPercent) *
                                       std::min(rows, top + bandRows) / std::max(rows, 1)));
     }
+}
+
+// The same over both cores (all of them): bands run side by side, each on working copies small
+// enough to stay in cache and to be reused instead of faulting in fresh pages. work must only
+// write its own band's rows. A stop asked for meanwhile skips the bands not yet started and
+// throws at the end.
+template <typename Work>
+void forEachBandInParallel(int rows, Progress& progress, int fromPercent, int toPercent, Work work,
+                           int bandRows = 64)
+{
+    const int bands = (rows + bandRows - 1) / bandRows;
+    std::atomic<int> done{0};
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range range) {
+        for (int b = range.start; b < range.end && !progress.stopRequested(); ++b) {
+            work(cv::Range(b * bandRows, std::min(rows, (b + 1) * bandRows)));
+            progress.record(fromPercent + (toPercent - fromPercent) * ++done / std::max(bands, 1));
+        }
+    });
+    progress.at(toPercent);
 }
 
 // A copy whose long side is at most longSide, for estimates of what varies slowly over a

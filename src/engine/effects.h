@@ -13,8 +13,8 @@ namespace qm::engine {
 // thickness refined by a guided filter and applied at full size.
 cv::Mat dehaze(const cv::Mat& rgb, Progress& progress);
 
-// Non-local means: lightness at full size, colour at half size (its noise is coarse and the eye
-// forgives it). strength 50 to 200, as the denoise entry takes it.
+// Non-local means: lightness at full size, colour at a quarter of the sides (its noise is coarse
+// and the eye forgives it). strength 50 to 200, as the denoise entry takes it.
 inline constexpr int kMinStrength = 50;
 inline constexpr int kMaxStrength = 200;
 inline constexpr int kMiddleStrength = 125;

@@ -12,10 +12,10 @@ namespace qm::engine {
 namespace {
 
 // Non-local means compares 5-pixel patches within this window. Its cost grows with the window's
-// area; 9 pixels still finds enough twins in a photograph to cut noise several times, and keeps
-// a 12-megapixel picture to seconds on two cores.
+// area; 7 pixels still finds enough twins in a photograph to cut noise several times, and keeps
+// a 12-megapixel picture to a few seconds.
 constexpr int kTemplate = 5;
-constexpr int kSearch = 9;
+constexpr int kSearch = 7;
 constexpr int kNlmMargin = kSearch / 2 + kTemplate / 2;
 
 void nlmInBands(const cv::Mat& source, cv::Mat& target, float h, Progress& progress, int from,
@@ -70,28 +70,38 @@ cv::Mat denoise(const cv::Mat& rgb, int strength, Progress& progress)
 {
     progress.at(2);
     const float h = 3.0f + 0.1f * float(std::clamp(strength, kMinStrength, kMaxStrength));
-    cv::Mat lab;
-    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
-    std::vector<cv::Mat> channels;
-    cv::split(lab, channels);
-    progress.at(8);
+    // Only the lightness is kept whole; Lab is worked out again band by band where it is needed,
+    // which costs less than faulting in a whole-picture copy.
+    cv::Mat lightness(rgb.size(), CV_8U);
+    forEachBandInParallel(rgb.rows, progress, 2, 6, [&](const cv::Range rows) {
+        cv::Mat lab;
+        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
+        cv::Mat lightBand = lightness.rowRange(rows);
+        cv::extractChannel(lab, lightBand, 0);
+    });
 
-    cv::Mat colour;
-    cv::merge(std::vector<cv::Mat>{channels[1], channels[2]}, colour);
-    cv::Mat halfColour;
-    cv::resize(colour, halfColour, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    // Colour noise is coarse and the eye forgives it: a quarter of the sides is enough there.
+    cv::Mat small;
+    cv::resize(rgb, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    cv::cvtColor(small, small, cv::COLOR_RGB2Lab);
+    cv::Mat colour(small.size(), CV_8UC2);
+    const int toColour[] = {1, 0, 2, 1};
+    cv::mixChannels(&small, 1, &colour, 1, toColour, 2);
     cv::Mat cleanColour;
-    nlmInBands(halfColour, cleanColour, h, progress, 8, 25);
+    nlmInBands(colour, cleanColour, h, progress, 6, 12);
     cv::resize(cleanColour, colour, rgb.size(), 0, 0, cv::INTER_LINEAR);
-    cv::split(colour, std::vector<cv::Mat>{channels[1], channels[2]});
 
-    cv::Mat lightness;
-    nlmInBands(channels[0], lightness, h, progress, 25, 95);
-    channels[0] = lightness;
-    cv::merge(channels, lab);
-    cv::Mat result;
-    cv::cvtColor(lab, result, cv::COLOR_Lab2RGB);
-    progress.at(100);
+    cv::Mat cleanLightness;
+    nlmInBands(lightness, cleanLightness, h, progress, 12, 94);
+    cv::Mat result(rgb.size(), rgb.type());
+    forEachBandInParallel(rgb.rows, progress, 94, 100, [&](const cv::Range rows) {
+        cv::Mat lab(rows.size(), rgb.cols, CV_8UC3);
+        const cv::Mat from[] = {cleanLightness.rowRange(rows), colour.rowRange(rows)};
+        const int pairs[] = {0, 0, 1, 1, 2, 2};
+        cv::mixChannels(from, 2, &lab, 1, pairs, 3);
+        cv::Mat out = result.rowRange(rows);
+        cv::cvtColor(lab, out, cv::COLOR_Lab2RGB);
+    });
     return result;
 }
 
@@ -189,7 +199,10 @@ cv::Mat cartoon(const cv::Mat& rgb, Progress& progress)
 cv::Mat inpaintRegion(const cv::Mat& rgb, const cv::Rect& rect, Progress& progress)
 {
     progress.at(5);
-    const int margin = std::max(16, std::min(rect.width, rect.height) / 2);
+    // The fill only looks a few pixels (its radius) past the hole's border, so a narrow frame of
+    // the picture around the rectangle is all it needs.
+    constexpr int kRadius = 5;
+    const int margin = 6 * kRadius;
     const cv::Rect around = cv::Rect(rect.x - margin, rect.y - margin, rect.width + 2 * margin,
                                      rect.height + 2 * margin) &
                             cv::Rect(0, 0, rgb.cols, rgb.rows);
@@ -211,11 +224,11 @@ cv::Mat inpaintRegion(const cv::Mat& rgb, const cv::Rect& rect, Progress& progre
         cv::dilate(smallMask, smallMask, cv::Mat(), cv::Point(-1, -1), 2);
         progress.at(20);
         cv::Mat smallFilled;
-        cv::inpaint(small, smallMask, smallFilled, 5, cv::INPAINT_TELEA);
+        cv::inpaint(small, smallMask, smallFilled, kRadius, cv::INPAINT_TELEA);
         cv::resize(smallFilled, filled, crop.size(), 0, 0, cv::INTER_LINEAR);
     } else {
         progress.at(20);
-        cv::inpaint(crop, mask, filled, 5, cv::INPAINT_TELEA);
+        cv::inpaint(crop, mask, filled, kRadius, cv::INPAINT_TELEA);
     }
     progress.at(90);
     cv::Mat result = rgb.clone();

@@ -100,31 +100,42 @@ cv::Mat dehaze(const cv::Mat& rgb, Progress& progress)
 cv::Mat enhanceColour(const cv::Mat& rgb, Progress& progress)
 {
     progress.at(5);
-    cv::Mat lab;
-    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
-    std::vector<cv::Mat> channels;
-    cv::split(lab, channels);
-    progress.at(25);
-    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(channels[0], channels[0]);
-    cv::merge(channels, lab);
+    // Band by band on both cores, each band's copies small enough to stay in cache: this effect
+    // is cheap per pixel, so a whole-picture copy for each step (fresh pages, each faulted in)
+    // would cost more than the work. Only the lightness is kept whole; the colour is converted
+    // again where it is needed.
+    cv::Mat lightness(rgb.size(), CV_8U);
+    forEachBandInParallel(rgb.rows, progress, 5, 35, [&](const cv::Range rows) {
+        cv::Mat lab;
+        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
+        cv::Mat lightBand = lightness.rowRange(rows);
+        cv::extractChannel(lab, lightBand, 0);
+    });
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(lightness, lightness);
     progress.at(50);
-    cv::Mat result;
-    cv::cvtColor(lab, result, cv::COLOR_Lab2RGB);
-    progress.at(65);
 
     // Saturation lifted by a fifth, on a curve that leaves grey grey and stops short of clipping.
-    cv::Mat lift(1, 256, CV_8U);
+    uchar lift[256];
     for (int v = 0; v < 256; ++v) {
-        lift.at<uchar>(v) = cv::saturate_cast<uchar>(v * 1.2);
+        lift[v] = cv::saturate_cast<uchar>(v * 1.2);
     }
-    cv::Mat hsv;
-    cv::cvtColor(result, hsv, cv::COLOR_RGB2HSV_FULL);
-    cv::split(hsv, channels);
-    cv::LUT(channels[1], lift, channels[1]);
-    cv::merge(channels, hsv);
-    progress.at(85);
-    cv::cvtColor(hsv, result, cv::COLOR_HSV2RGB_FULL);
-    progress.at(100);
+    cv::Mat result(rgb.size(), rgb.type());
+    forEachBandInParallel(rgb.rows, progress, 50, 100, [&](const cv::Range rows) {
+        cv::Mat lab;
+        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
+        cv::insertChannel(lightness.rowRange(rows), lab, 0);
+        cv::Mat out = result.rowRange(rows);
+        cv::cvtColor(lab, out, cv::COLOR_Lab2RGB);
+        cv::Mat hsv;
+        cv::cvtColor(out, hsv, cv::COLOR_RGB2HSV_FULL);
+        for (int y = 0; y < hsv.rows; ++y) {
+            auto* pixel = hsv.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < hsv.cols; ++x) {
+                pixel[x][1] = lift[pixel[x][1]];
+            }
+        }
+        cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB_FULL);
+    });
     return result;
 }
 

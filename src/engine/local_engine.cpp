@@ -125,8 +125,8 @@ void process(Workbench& wb, const LocalEffect& effect)
     Progress progress;
     QByteArray png;
     runWithProgress(wb.desktop, QStringLiteral("本地%1").arg(effect.label), progress, [&] {
-        const cv::Mat picture = readPicture(path);
-        png = encodePng(job(picture, progress));
+        const RgbPicture picture = readPicture(path);
+        png = encodePng(job(picture.rgb, progress), picture.icc());
     });
     const QString saved = saveAndOpen(wb, png, effect.nameFormat);
     wb.desktop.status(QStringLiteral("已保存：%1（本地处理%2）")

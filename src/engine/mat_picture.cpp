@@ -1,12 +1,12 @@
 #include "engine/mat_picture.h"
 
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
 
 namespace qm::engine {
 
@@ -17,73 +17,63 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+Failure unreadable(const QString& path, const codec::CodecError& error)
+{
+    return Failure(QStringLiteral("%1 不是能读取的图片：%2").arg(shown(path), error.reason()));
+}
+
+codec::Limits engineLimits()
+{
+    codec::Limits limits;
+    limits.maxPixels = kMaxPixels;
+    return limits;
+}
+
 } // namespace
 
-cv::Mat readPicture(const QString& path)
+RgbPicture readPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         throw Failure(QStringLiteral("找不到图片文件 %1").arg(shown(path)));
     }
-    // One small door to the picture reader, so the project's own decoder can take its place.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid()) {
-        throw Failure(
-            QStringLiteral("%1 不是能读取的图片：%2").arg(shown(path), reader.errorString()));
+    const QByteArray bytes = readWholeFile(path);
+    RgbPicture result;
+    try {
+        // The sides from the header first, so the refusal names this engine's own limit and
+        // costs no decoding.
+        const codec::PictureInfo info = codec::readInfo(bytes);
+        if (qint64(info.width) * info.height > kMaxPixels) {
+            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 5000 万像素的上限")
+                              .arg(shown(path))
+                              .arg(info.width)
+                              .arg(info.height));
+        }
+        codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
+        // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
+        result.pixels = picture.layout() == codec::Layout::Rgb
+                            ? std::move(picture)
+                            : codec::converted(picture, codec::Layout::Rgb);
+    } catch (const codec::CodecError& error) {
+        throw unreadable(path, error);
     }
-    if (qint64(size.width()) * size.height() > kMaxPixels) {
-        throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 5000 万像素的上限")
-                          .arg(shown(path))
-                          .arg(size.width())
-                          .arg(size.height()));
-    }
-    QImage image;
-    if (!reader.read(&image)) {
-        throw Failure(
-            QStringLiteral("%1 不是能读取的图片：%2").arg(shown(path), reader.errorString()));
-    }
-    return toMat(image);
+    result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC3,
+                         result.pixels.bits(), size_t(result.pixels.stride()));
+    return result;
 }
 
-cv::Mat toMat(const QImage& image)
-{
-    // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull()) {
-        throw Failure(QStringLiteral("内存不足，无法转换图片"));
-    }
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       size_t(rgb.bytesPerLine()));
-    return view.clone();
-}
-
-QImage toImage(const cv::Mat& picture)
+QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
 {
     const bool grey = picture.channels() == 1;
-    QImage image(picture.cols, picture.rows,
-                 grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    if (image.isNull()) {
-        throw Failure(QStringLiteral("内存不足，无法保存结果"));
+    try {
+        // A grey picture cannot carry a colour profile.
+        return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
+                                                 qsizetype(picture.step),
+                                                 grey ? codec::Layout::Grey : codec::Layout::Rgb,
+                                                 grey ? QByteArray() : icc},
+                                codec::PngEffort::Fast);
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("无法生成 PNG：%1").arg(error.reason()));
     }
-    cv::Mat view(image.height(), image.width(), grey ? CV_8UC1 : CV_8UC3, image.bits(),
-                 size_t(image.bytesPerLine()));
-    picture.copyTo(view);
-    return image;
-}
-
-QByteArray encodePng(const cv::Mat& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // zlib's fastest levels: on a large photograph the default costs seconds for a few percent.
-    writer.setQuality(80);
-    if (!writer.write(toImage(picture))) {
-        throw Failure(QStringLiteral("无法生成 PNG：%1").arg(writer.errorString()));
-    }
-    return bytes;
 }
 
 } // namespace qm::engine

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "codec/picture.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <opencv2/core.hpp>
 
@@ -11,16 +12,23 @@ namespace qm::engine {
 // several hundred megabytes of working copies.
 inline constexpr qint64 kMaxPixels = 50'000'000;
 
-// The picture file as 8-bit RGB (Qt's channel order; the effects use the RGB forms of OpenCV's
-// conversions), turned upright by its EXIF orientation. Failure in the user's words for a file
-// that is missing, no picture, or too large.
-cv::Mat readPicture(const QString& path);
+// A decoded picture as 8-bit RGB (Qt's channel order; the effects use the RGB forms of OpenCV's
+// conversions), seen by OpenCV on the decoder's own memory. Moves keep the view valid.
+struct RgbPicture
+{
+    codec::Picture pixels;
+    cv::Mat rgb;
+    // The file's ICC profile, for a colour result to carry on.
+    QByteArray icc() const { return pixels.icc; }
+};
 
-// Shares no pixels with the QImage it came from / goes to.
-cv::Mat toMat(const QImage& image);
-QImage toImage(const cv::Mat& rgbOrGrey);
+// The picture file, turned upright by its EXIF orientation. PNG and JPEG through the project's
+// codec, other formats through Qt's readers. Failure in the user's words for a file that is
+// missing, no picture, or too large (refused from the header, before the pixels are decoded).
+RgbPicture readPicture(const QString& path);
 
-// PNG bytes of an 8-bit RGB or grey picture; a grey result stays a grey PNG.
-QByteArray encodePng(const cv::Mat& rgbOrGrey);
+// PNG bytes of an 8-bit RGB or grey picture; a grey result stays a grey PNG. An RGB result
+// carries icc, the profile of the picture it was made from.
+QByteArray encodePng(const cv::Mat& rgbOrGrey, const QByteArray& icc = {});
 
 } // namespace qm::engine

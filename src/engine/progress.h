@@ -21,6 +21,8 @@ class Progress
 public:
     // A checkpoint: records the percentage and throws Stopped when a stop was asked for.
     void at(int percent);
+    // The percentage alone, for workers that cannot stop in the middle of a step.
+    void record(int percent) { percent_.store(percent); }
     int percent() const { return percent_.load(); }
     void requestStop() { stop_.store(true); }
     bool stopRequested() const { return stop_.load(); }
