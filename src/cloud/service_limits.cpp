@@ -46,6 +46,7 @@ const std::vector<ServiceLimits>& serviceLimitTable()
         assumed("/rest/2.0/image-process/v1/customize_stylization", "自定义风格"),
         assumed("/rest/2.0/image-process/v1/inpainting", "区域去除"),
         assumed("/rest/2.0/ocr/v1/remove_handwriting", "文档去手写"),
+        assumed("/rpc/2.0/ernievilg/v1/txt2imgv2", "参考图创作"),
     };
     return table;
 }

@@ -31,7 +31,9 @@ struct PaintingRun
 // kept in wb.painting.
 void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run);
 void maingetai(Workbench& wb, PaintingRun& run);
-void mainAIgetImage2adv(Workbench& wb, const QString& title, PaintingRun& run);
+// picture: the reference picture's bytes, checked and fitted to the service's limits.
+void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& picture,
+                        PaintingRun& run);
 void maingetaiadv(Workbench& wb, PaintingRun& run);
 
 } // namespace qm::painting

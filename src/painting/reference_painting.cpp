@@ -18,11 +18,12 @@ const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.
 
 } // namespace
 
-void mainAIgetImage2adv(Workbench& wb, const QString& title, PaintingRun& run)
+void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& picture,
+                        PaintingRun& run)
 {
     // Everything that can fail locally fails before the picture travels.
     QString& t = requireToken(run.token);
-    const QByteArray image = platform::fileAsBase64(wb.picture.path());
+    const QByteArray image = picture.toBase64();
     const QString style = wb.painting.style.value_or(QString());
     const std::optional<qint64> changeDegree = wholeNumber(style);
     if (!changeDegree) {
@@ -62,11 +63,16 @@ void AIgetImage2advv(Workbench& wb)
     wb.painting.style = wb.entries.text(Entry::Style);
     wb.desktop.message(kTip, kOpening);
 
+    // The reference picture is checked against the service's limits (and fitted when over them)
+    // before a token is spent on it.
+    const QByteArray picture =
+        platform::preparedPicture(wb, QString::fromLatin1(kSubmitPathAdv), wb.picture.readAll());
+
     PaintingRun run;
     guarded(wb, kRetry, [&] { run.token = platform::accessToken(wb, CredentialSet::Painting); });
 
     // Unguarded: a failed submit ends the run here, with its reason on the status line.
-    mainAIgetImage2adv(wb, title, run);
+    mainAIgetImage2adv(wb, title, picture, run);
 
     // The first fetch is silent: the task is rarely done yet, and the second fetch decides.
     try {

@@ -2,6 +2,7 @@
 
 #include "painting/painting.h"
 #include "support/fake_platform.h"
+#include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 
@@ -23,8 +24,19 @@ inline const QByteArray kFetch = "/rpc/2.0/ernievilg/v1/getImg";
 inline const QByteArray kSubmitAdv = "/rpc/2.0/ernievilg/v1/txt2imgv2";
 inline const QByteArray kFetchAdv = "/rpc/2.0/ernievilg/v1/getImgv2";
 
-// Base64 of these bytes is "+/+/AA==", the characters a careless writer would escape.
-inline const QByteArray kPicture("\xfb\xff\xbf\x00", 4);
+// A real picture, as the reference is checked before it is sent, padded after its end so that its
+// Base64 text ends in "=="; with "+" and "/" inside it holds the characters a careless writer
+// would escape.
+inline QByteArray paintingTestPicture()
+{
+    QByteArray png = qm::test::encode(qm::test::gradientImage(16, 16), "PNG");
+    // On a three-byte boundary these give "+/+/", and one byte more gives "==".
+    png.append(QByteArray((3 - png.size() % 3) % 3, '\0'));
+    png.append("\xfb\xff\xbf", 3);
+    png.append('\0');
+    return png;
+}
+inline const QByteArray kPicture = paintingTestPicture();
 
 // The fake platform issuing tokens, a workbench pointed at it, and a chosen picture.
 struct Fixture

@@ -1,5 +1,8 @@
+#include "net/json_value.h"
 #include "painting_fixture.h"
 
+#include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace qm::painting::test {
@@ -101,11 +104,12 @@ TEST(TaskProtocol, SecondFormSendsThePictureAndTheChangeDegree)
         const auto submits = f.platform.requestsTo(kSubmitAdv);
         ASSERT_EQ(submits.size(), 1u);
         expectJsonPost(f, submits[0]);
+        const QByteArray base64 = kPicture.toBase64();
+        ASSERT_TRUE(base64.contains('+') && base64.contains('/') && base64.endsWith("=="));
         EXPECT_EQ(submits[0].body,
                   QByteArray(R"({"prompt": "\u7f8e\u5973", "version": "v1", "width": 1024, )"
-                             R"("height": 1024, "image_num": 1, "image": "+/+/AA==", )"
-                             R"("change_degree": )") +
-                      row.degree + "}");
+                             R"("height": 1024, "image_num": 1, "image": ")") +
+                      base64 + R"(", "change_degree": )" + row.degree + "}");
         const auto fetches = f.platform.requestsTo(kFetchAdv);
         ASSERT_EQ(fetches.size(), 2u);
         for (const auto& fetch : fetches) {
@@ -113,6 +117,32 @@ TEST(TaskProtocol, SecondFormSendsThePictureAndTheChangeDegree)
             EXPECT_EQ(fetch.body, R"({"task_id": 7})");
         }
     }
+}
+
+TEST(TaskProtocol, AnOversizedReferencePictureTravelsFittedAndTheFileStaysAsItWas)
+{
+    Fixture f;
+    f.t.entries.setText(Entry::Style, QStringLiteral("5"));
+    const QByteArray wide = qm::test::encode(qm::test::gradientImage(5000, 100), "PNG");
+    const QString path = f.t.writeFile(QStringLiteral("wide.png"), wide);
+    f.t.choose(path);
+    scriptSecondForm(f, "7");
+    ASSERT_EQ(f.press(AIgetImage2advv), QString());
+
+    const auto submits = f.platform.requestsTo(kSubmitAdv);
+    ASSERT_EQ(submits.size(), 1u);
+    const std::optional<net::JsonValue> body = net::parseJson(submits[0].body);
+    ASSERT_TRUE(body && body->member(u"image"));
+    QImage sent;
+    ASSERT_TRUE(
+        sent.loadFromData(QByteArray::fromBase64(body->member(u"image")->string().toLatin1())));
+    EXPECT_EQ(sent.size(), QSize(4096, 82));
+    EXPECT_TRUE(f.t.desktop.statuses.contains(
+        QStringLiteral("图片 5000×100 超过该服务的 4096 像素上限，已缩小到 4096×82 后发送")))
+        << f.t.desktop.statuses.join(u'\n').toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), wide);
 }
 
 TEST(TaskProtocol, TheTaskIdentifierGoesBackInTheFormItCameIn)

@@ -155,7 +155,7 @@ TEST(PaintingRuns, WhatTheUserSees)
          {kTokenPath},
          {},
          true},
-        {"reference: picture file gone",
+        {"reference: picture file gone, found before any token",
          Form::Second,
          [&](Fixture& f) {
              f.t.choose(f.t.path(QStringLiteral("gone.png")));
@@ -163,7 +163,18 @@ TEST(PaintingRuns, WhatTheUserSees)
          },
          {},
          {},
-         {kTokenPath},
+         {},
+         {},
+         true},
+        {"reference: no picture at all, refused before any token",
+         Form::Second,
+         [&](Fixture& f) {
+             f.t.choose(f.t.writeFile(QStringLiteral("notes.png"), "not a picture"));
+             scriptRun(f, Form::Second, kSubmitted2, final2, final2);
+         },
+         {},
+         {},
+         {},
          {},
          true},
         {"reference: first fetch lacks the address",
