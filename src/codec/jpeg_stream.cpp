@@ -88,7 +88,7 @@ void termDestination(j_compress_ptr info)
 }
 
 bool startJpeg(Sink& sink, JDIMENSION width, JDIMENSION height, Layout layout, int quality,
-               const QByteArray& icc)
+               const QByteArray& icc, bool restartEachMcuRow)
 {
     if (setjmp(sink.jump) != 0) {
         return false;
@@ -105,6 +105,7 @@ bool startJpeg(Sink& sink, JDIMENSION width, JDIMENSION height, Layout layout, i
     // What encodeJpeg writes through TurboJPEG: 4:2:0 chroma, the accurate integer DCT.
     jpeg_set_defaults(&sink.info);
     jpeg_set_quality(&sink.info, quality, TRUE);
+    sink.info.restart_in_rows = restartEachMcuRow ? 1 : 0;
     jpeg_start_compress(&sink.info, TRUE);
     if (!icc.isEmpty() && icc.size() <= 255 * 65519) {
         jpeg_write_icc_profile(&sink.info, reinterpret_cast<const JOCTET*>(icc.constData()),
@@ -140,7 +141,7 @@ bool finishJpeg(Sink& sink)
 } // namespace
 
 JpegRowWriter::JpegRowWriter(QIODevice& device, int width, int height, Layout layout, int quality,
-                             const QByteArray& icc)
+                             const QByteArray& icc, bool restartEachMcuRow)
     : sink_(std::make_unique<Sink>())
 {
     if (width > 65535 || height > 65535) {
@@ -156,7 +157,8 @@ JpegRowWriter::JpegRowWriter(QIODevice& device, int width, int height, Layout la
     sink_->destination.init_destination = startDestination;
     sink_->destination.empty_output_buffer = emptyDestination;
     sink_->destination.term_destination = termDestination;
-    check(startJpeg(*sink_, JDIMENSION(width), JDIMENSION(height), layout, quality, icc));
+    check(startJpeg(*sink_, JDIMENSION(width), JDIMENSION(height), layout, quality, icc,
+                    restartEachMcuRow));
 }
 
 JpegRowWriter::~JpegRowWriter() = default;

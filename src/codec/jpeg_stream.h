@@ -14,11 +14,14 @@ namespace qm::codec {
 // the picture nor the file need be whole in memory. Same settings as encodeJpeg: 4:2:0 chroma
 // (grey stays grey), the RGBA layout's alpha byte skipped, the ICC profile carried along.
 // CodecError when the device refuses bytes or the rows are more than the height.
+// restartEachMcuRow starts a restart interval at every row of MCUs, as a band of a joined JPEG
+// needs (jpeg_bands.h); it changes the file's bytes, never its pixels.
 class JpegRowWriter
 {
 public:
     JpegRowWriter(QIODevice& device, int width, int height, Layout layout,
-                  int quality = kDefaultJpegQuality, const QByteArray& icc = {});
+                  int quality = kDefaultJpegQuality, const QByteArray& icc = {},
+                  bool restartEachMcuRow = false);
     ~JpegRowWriter();
     JpegRowWriter(const JpegRowWriter&) = delete;
     JpegRowWriter& operator=(const JpegRowWriter&) = delete;

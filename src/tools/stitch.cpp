@@ -1,5 +1,6 @@
 #include "tools/stitch.h"
 
+#include "codec/jpeg_bands.h"
 #include "codec/jpeg_stream.h"
 #include "codec/picture_file.h"
 #include "tools/folder_listing.h"
@@ -189,19 +190,38 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
             file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
         return Failure(QStringLiteral("无法写入 %1：%2").arg(name, error.reason()));
     };
+    // Bands a whole number of MCU rows tall are encoded apart, each by the thread that decoded
+    // its picture, and joined in order; otherwise one encoder takes the rows in order.
+    const bool joined = layout.cell % codec::jpegBandUnit(layout.layout) == 0;
     std::optional<codec::JpegRowWriter> jpeg;
+    std::optional<codec::JpegBandJoiner> joiner;
     try {
-        jpeg.emplace(device, layout.width, layout.height, layout.layout);
+        if (joined) {
+            joiner.emplace(device, layout.height);
+        } else {
+            jpeg.emplace(device, layout.width, layout.height, layout.layout);
+        }
     } catch (const codec::CodecError& error) {
         throw failed(error);
     }
+    const auto encodeBand = [&](const std::vector<const std::uint8_t*>& band) {
+        return codec::encodeJpegBand(band.data(), layout.width, layout.cell, layout.layout,
+                                     codec::kDefaultJpegQuality);
+    };
+    const auto rowsOf = [&](const codec::Picture& picture) {
+        std::vector<const std::uint8_t*> rows(size_t(layout.cell));
+        for (int y = 0; y < layout.cell; ++y) {
+            rows[size_t(y)] = picture.row(y);
+        }
+        return rows;
+    };
     OpenRows open(layout.width, layout.cell, layout.layout);
     SparePictures spare;
-    std::vector<const std::uint8_t*> rows;
 
-    // Pictures decode on every core, but are pasted and encoded strictly in listing order: band j
+    // Pictures decode on every core, but are pasted and written strictly in listing order: band j
     // is final once picture j lies on it, since earlier pictures were pasted before it and later
-    // ones start below it. While one picture is encoded the next one decodes.
+    // ones start below it. A picture of exactly the band's size is encoded before its turn, on
+    // its own thread; it is used as it is unless an earlier taller picture spilled onto its band.
     std::mutex mutex;
     std::condition_variable turn;
     int next = 0;
@@ -215,8 +235,17 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
         int(names.size()),
         [&](int j) {
             codec::Picture picture;
+            QByteArray encoded;
             try {
                 picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare);
+                const bool exact =
+                    picture.width() == layout.width && picture.height() == layout.cell;
+                if (joined && exact) {
+                    encoded = encodeBand(rowsOf(picture));
+                }
+            } catch (const codec::CodecError& error) {
+                abandon();
+                throw failed(error);
             } catch (...) {
                 abandon();
                 throw;
@@ -228,19 +257,24 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
                     return;
                 }
             }
-            // Only the thread whose turn it is touches the open rows and the encoder.
+            // Only the thread whose turn it is touches the open rows and the output.
             try {
                 const qint64 rowsLeft = qint64(layout.height) - qint64(j) * layout.cell;
-                if (picture.width() == layout.width && picture.height() == layout.cell &&
-                    !open.holdsSpill()) {
-                    rows.resize(size_t(layout.cell));
-                    for (int y = 0; y < layout.cell; ++y) {
-                        rows[size_t(y)] = picture.row(y);
+                const bool exact =
+                    picture.width() == layout.width && picture.height() == layout.cell;
+                if (exact && !open.holdsSpill()) {
+                    if (joined) {
+                        joiner->append(std::move(encoded));
+                    } else {
+                        jpeg->write(rowsOf(picture).data(), layout.cell);
                     }
-                    jpeg->write(rows.data(), layout.cell);
                 } else {
                     open.paste(picture, rowsLeft);
-                    jpeg->write(open.band().data(), layout.cell);
+                    if (joined) {
+                        joiner->append(encodeBand(open.band()));
+                    } else {
+                        jpeg->write(open.band().data(), layout.cell);
+                    }
                     open.advance();
                 }
                 spare.give(std::move(picture));
@@ -261,7 +295,11 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
         throw Failure(QStringLiteral("拼接已停止，没有写入任何文件"));
     }
     try {
-        jpeg->finish();
+        if (joined) {
+            joiner->finish();
+        } else {
+            jpeg->finish();
+        }
     } catch (const codec::CodecError& error) {
         throw failed(error);
     }
