@@ -314,14 +314,30 @@ TEST(PngDecode, LimitsRefuseFromTheHeaderAndNameTheLimit)
 
 TEST(PngEncode, RoundTripsEveryLayoutLosslessly)
 {
-    for (const Layout layout : {Layout::Grey, Layout::Rgb, Layout::Rgba}) {
-        Picture picture(5, 3, layout);
-        for (qsizetype i = 0; i < picture.byteCount(); ++i) {
-            picture.bits()[i] = std::uint8_t(i * 29);
+    for (const PngEffort effort : {PngEffort::Default, PngEffort::Fast}) {
+        for (const Layout layout : {Layout::Grey, Layout::Rgb, Layout::Rgba}) {
+            SCOPED_TRACE(int(layout) * 10 + int(effort));
+            Picture picture(5, 3, layout);
+            for (qsizetype i = 0; i < picture.byteCount(); ++i) {
+                picture.bits()[i] = std::uint8_t(i * 29);
+            }
+            const Picture back = decodePng(encodePng(picture, effort));
+            ASSERT_EQ(back.layout(), layout);
+            EXPECT_EQ(0, std::memcmp(back.bits(), picture.bits(), size_t(picture.byteCount())));
+
+            // The same rows held in someone else's buffer, with padding after each row that
+            // must not leak into the file.
+            const qsizetype stride = picture.stride() + 7;
+            std::vector<std::uint8_t> padded(size_t(stride * picture.height()), 0xEE);
+            for (int y = 0; y < picture.height(); ++y) {
+                std::memcpy(padded.data() + stride * y, picture.row(y), size_t(picture.stride()));
+            }
+            const Picture fromRows = decodePng(encodePng(
+                PixelRows{padded.data(), picture.width(), picture.height(), stride, layout, {}},
+                effort));
+            ASSERT_EQ(fromRows.width(), picture.width());
+            EXPECT_EQ(0, std::memcmp(fromRows.bits(), picture.bits(), size_t(picture.byteCount())));
         }
-        const Picture back = decodePng(encodePng(picture));
-        ASSERT_EQ(back.layout(), layout);
-        EXPECT_EQ(0, std::memcmp(back.bits(), picture.bits(), size_t(picture.byteCount())));
     }
 }
 
