@@ -12,7 +12,8 @@
 #
 #   bench/tools_bench.sh [build-dir]       (default: build-bench-tools beside bench/)
 #
-# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3), TOOLS_CLI.
+# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3), TOOLS_CLI, PHOTOS (a folder
+# with png/ and jpg/ made by tools_make_photos.py earlier, to skip making them again).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -136,8 +137,13 @@ for set in $sets; do
         batch_label="PNG to JPEG, $pngs files (s)"
         stitch_label="stitch, $jpgs files (s)"
     else
-        echo "making 16 photograph-like PNG files and 12 JPEG files of 5120 x 2880 ..."
-        "$python" "$here/tools_make_photos.py" "$work/$set/png" "$work/$set/jpg" 12
+        if [[ -n ${PHOTOS:-} ]]; then
+            cp "$PHOTOS"/png/*.png "$work/$set/png/"
+            cp "$PHOTOS"/jpg/*.jpg "$work/$set/jpg/"
+        else
+            echo "making 16 photograph-like PNG files and 12 JPEG files of 5120 x 2880 ..."
+            "$python" "$here/tools_make_photos.py" "$work/$set/png" "$work/$set/jpg" 12
+        fi
         canvas_kb=$((5120 * 2880 * 12 * 3 / 1024))
         batch_label="PNG to JPEG, 16 photos (s)"
         stitch_label="stitch, 12 photos (s)"
