@@ -14,10 +14,14 @@ function(quillmere_mingw_deploy target)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/data/windows/quillmere-manifest.rc)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-    # Where the DLLs are: every prefix the libraries came from, and the compiler's runtime.
+    # Where the DLLs are: every prefix the libraries came from (some install their DLL beside the
+    # import library), the MinGW system folder (zlib) and the compiler's runtime.
     set(dirs)
     foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
-        list(APPEND dirs ${prefix}/bin)
+        list(APPEND dirs ${prefix}/bin ${prefix}/lib)
+    endforeach()
+    foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
+        list(APPEND dirs ${root}/bin ${root}/lib)
     endforeach()
     foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
