@@ -1,21 +1,19 @@
 #include "support/fake_platform.h"
 
 #include <QTcpServer>
-#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <deque>
 #include <httplib.h>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <thread>
 
 namespace qm::test {
@@ -226,6 +224,16 @@ std::optional<QByteArray> itemOf(const QByteArray& text, QByteArrayView name)
 
 // The server offers no handle on a connection, so the socket is found by its two ports and shut
 // down under the server's feet: the client sees the connection close with nothing sent back.
+// httplib.h brings the socket interface of each system; only the handles' range and the name of
+// a two-way shutdown differ.
+#ifdef _WIN32
+constexpr std::uintptr_t kFirstSocket = 4, kSocketStep = 4, kLastSocket = 1 << 16;
+constexpr int kShutBoth = SD_BOTH;
+#else
+constexpr std::uintptr_t kFirstSocket = 3, kSocketStep = 1, kLastSocket = 4096;
+constexpr int kShutBoth = SHUT_RDWR;
+#endif
+
 void dropConnection(int localPort, int remotePort)
 {
     const auto portOf = [](const sockaddr_storage& address) {
@@ -233,7 +241,8 @@ void dropConnection(int localPort, int remotePort)
                    ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
                    : -1;
     };
-    for (int fd = 3; fd < 4096; ++fd) {
+    for (std::uintptr_t handle = kFirstSocket; handle < kLastSocket; handle += kSocketStep) {
+        const auto fd = static_cast<socket_t>(handle);
         sockaddr_storage mine{};
         sockaddr_storage peer{};
         socklen_t mineSize = sizeof mine;
@@ -241,7 +250,7 @@ void dropConnection(int localPort, int remotePort)
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mineSize) == 0 &&
             getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
             portOf(mine) == localPort && portOf(peer) == remotePort) {
-            shutdown(fd, SHUT_RDWR);
+            shutdown(fd, kShutBoth);
             return;
         }
     }
@@ -503,7 +512,9 @@ FakePlatform::FakePlatform(Transport transport) : d(std::make_unique<Private>())
 {
     d->transport = transport;
     // Writing into a connection that a fault closed must not end the test process.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     switch (transport) {
     case Transport::Http:
         d->server = std::make_unique<httplib::Server>();
