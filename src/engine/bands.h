@@ -55,4 +55,19 @@ inline cv::Mat reduced(const cv::Mat& picture, int longSide)
     return small;
 }
 
+// The L channel of the picture's Lab form, converted band by band on both cores: only the
+// lightness is kept whole, since a whole-picture Lab copy costs more in fresh pages than the
+// conversion itself; effects work the colour out again per band where they need it.
+inline cv::Mat lightnessOf(const cv::Mat& rgb, Progress& progress, int fromPercent, int toPercent)
+{
+    cv::Mat lightness(rgb.size(), CV_8U);
+    forEachBandInParallel(rgb.rows, progress, fromPercent, toPercent, [&](const cv::Range rows) {
+        cv::Mat lab;
+        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
+        cv::Mat lightBand = lightness.rowRange(rows);
+        cv::extractChannel(lab, lightBand, 0);
+    });
+    return lightness;
+}
+
 } // namespace qm::engine

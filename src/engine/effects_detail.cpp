@@ -70,15 +70,7 @@ cv::Mat denoise(const cv::Mat& rgb, int strength, Progress& progress)
 {
     progress.at(2);
     const float h = 3.0f + 0.1f * float(std::clamp(strength, kMinStrength, kMaxStrength));
-    // Only the lightness is kept whole; Lab is worked out again band by band where it is needed,
-    // which costs less than faulting in a whole-picture copy.
-    cv::Mat lightness(rgb.size(), CV_8U);
-    forEachBandInParallel(rgb.rows, progress, 2, 6, [&](const cv::Range rows) {
-        cv::Mat lab;
-        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
-        cv::Mat lightBand = lightness.rowRange(rows);
-        cv::extractChannel(lab, lightBand, 0);
-    });
+    const cv::Mat lightness = lightnessOf(rgb, progress, 2, 6);
 
     // Colour noise is coarse and the eye forgives it: a quarter of the sides is enough there.
     cv::Mat small;

@@ -102,15 +102,8 @@ cv::Mat enhanceColour(const cv::Mat& rgb, Progress& progress)
     progress.at(5);
     // Band by band on both cores, each band's copies small enough to stay in cache: this effect
     // is cheap per pixel, so a whole-picture copy for each step (fresh pages, each faulted in)
-    // would cost more than the work. Only the lightness is kept whole; the colour is converted
-    // again where it is needed.
-    cv::Mat lightness(rgb.size(), CV_8U);
-    forEachBandInParallel(rgb.rows, progress, 5, 35, [&](const cv::Range rows) {
-        cv::Mat lab;
-        cv::cvtColor(rgb.rowRange(rows), lab, cv::COLOR_RGB2Lab);
-        cv::Mat lightBand = lightness.rowRange(rows);
-        cv::extractChannel(lab, lightBand, 0);
-    });
+    // would cost more than the work.
+    cv::Mat lightness = lightnessOf(rgb, progress, 5, 35);
     cv::createCLAHE(2.0, cv::Size(8, 8))->apply(lightness, lightness);
     progress.at(50);
 
