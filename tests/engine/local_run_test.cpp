@@ -49,8 +49,9 @@ TEST_F(LocalRun, ResultsAreSavedUnderTheLocalNameAndSayWhichEngineMadeThem)
 
 TEST_F(LocalRun, StoppingWritesNothing)
 {
-    // Large enough for the progress with its stop button to appear.
-    QImage noisy(2000, 1500, QImage::Format_RGB32);
+    // Large enough for the progress with its stop button to appear, with room to spare on a fast
+    // idle machine: enlarging six megapixels takes seconds, the button shows after half of one.
+    QImage noisy(3000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < noisy.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(noisy.scanLine(y));
         for (int x = 0; x < noisy.width(); ++x) {
@@ -61,7 +62,7 @@ TEST_F(LocalRun, StoppingWritesNothing)
     choose(noisy);
     const QStringList before = files();
     t.desktop.stopProgressAt = 0;
-    EXPECT_THROW(run("quzao"), StoppedRun);
+    EXPECT_THROW(run("Wusunfangda"), StoppedRun);
     EXPECT_FALSE(t.desktop.progressLabels.isEmpty()) << "the stop button was never shown";
     EXPECT_TRUE(t.desktop.saveDialogs.empty());
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
