@@ -25,18 +25,8 @@ photo=$work/photo.jpg
 convert "$source_photo" -resize 4000x3000^ -gravity center -extent 4000x3000 -quality 92 "$photo"
 echo "photograph: $(identify -format '%w x %h' "$photo") from $source_photo"
 
-# Debian's ImageMagick policy keeps pixels within 256 MiB and spills the rest to disk, which
-# would slow it down for the doubled picture; these runs lift the caps.
-mkdir -p "$work/magick"
-cat >"$work/magick/policy.xml" <<'XML'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-XML
-export MAGICK_CONFIGURE_PATH=$work/magick
+# ImageMagick with its caps lifted for these runs (bench/magick/policy.xml says why).
+export MAGICK_CONFIGURE_PATH=$here/magick
 
 # The workbench with an empty settings file of its own and no credential store: what a person
 # without keys gets.

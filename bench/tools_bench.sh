@@ -36,20 +36,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Debian's ImageMagick policy caps a side at 16K pixels and memory at 256 MiB, which the stitched
-# canvas exceeds; a policy of our own raises the caps for these runs only.
-mkdir -p "$work/magick"
-cat >"$work/magick/policy.xml" <<'XML'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-XML
-export MAGICK_CONFIGURE_PATH=$work/magick
+# ImageMagick with its caps lifted for these runs (bench/magick/policy.xml says why).
+export MAGICK_CONFIGURE_PATH=$here/magick
 
 # libvips as a user runs it over a folder: one `vips copy` per file, two at a time. Quality 75 is
 # what every tool here writes (libvips' default too).
