@@ -236,10 +236,10 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
         [&](int j) {
             codec::Picture picture;
             QByteArray encoded;
+            bool exact = false; // of exactly the band's size
             try {
                 picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare);
-                const bool exact =
-                    picture.width() == layout.width && picture.height() == layout.cell;
+                exact = picture.width() == layout.width && picture.height() == layout.cell;
                 if (joined && exact) {
                     encoded = encodeBand(rowsOf(picture));
                 }
@@ -260,8 +260,6 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
             // Only the thread whose turn it is touches the open rows and the output.
             try {
                 const qint64 rowsLeft = qint64(layout.height) - qint64(j) * layout.cell;
-                const bool exact =
-                    picture.width() == layout.width && picture.height() == layout.cell;
                 if (exact && !open.holdsSpill()) {
                     if (joined) {
                         joiner->append(std::move(encoded));
