@@ -42,22 +42,15 @@ function(quillmere_mingw_deploy target)
         list(APPEND plugin_files $<TARGET_FILE:Qt6::${name}>)
     endforeach()
 
-    # Everything the program and the plugins import, except Windows' own DLLs: those are the
-    # ones not found in the folders above.
+    # The DLLs the program and the plugins import (see MinGWDeployRuntime.cmake).
     install(CODE "
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-        file(GET_RUNTIME_DEPENDENCIES
-            EXECUTABLES \"$<TARGET_FILE:${target}>\"
-            MODULES ${plugin_files}
-            DIRECTORIES ${dirs}
-            RESOLVED_DEPENDENCIES_VAR resolved
-            UNRESOLVED_DEPENDENCIES_VAR unresolved
-            PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\")
-        foreach(dll IN LISTS resolved)
-            file(INSTALL \${dll} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-        endforeach()")
+        set(QM_DEPLOY_EXECUTABLE \"$<TARGET_FILE:${target}>\")
+        set(QM_DEPLOY_MODULES \"${plugin_files}\")
+        set(QM_DEPLOY_DIRS \"${dirs}\")
+        set(QM_DEPLOY_OBJDUMP \"${CMAKE_OBJDUMP}\")
+        set(QM_DEPLOY_STRIP \"${CMAKE_STRIP}\")
+        set(QM_DEPLOY_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/MinGWDeployRuntime.cmake\")")
 
     install(FILES ${QUILLMERE_QT_TRANSLATIONS}/qtbase_zh_CN.qm
         DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)

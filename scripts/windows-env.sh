@@ -44,5 +44,7 @@ IFS=':' read -r -a windows_dll_dirs <<<"$QUILLMERE_WINDOWS_DLL_DIRS"
 for d in "${windows_dll_dirs[@]}"; do
     wine_dll_path="${wine_dll_path:+$wine_dll_path;}$(winpath "$d")"
 done
-# One wineserver for the whole run instead of one per program.
+# One wineserver for the whole run instead of one per program, with Wine's services started
+# now rather than by the first test (which would wait for them).
 wineserver -p
+wineboot >/dev/null 2>&1 || true

@@ -59,15 +59,16 @@ public:
                 .arg(done)
                 .arg(total_)
                 .arg(name.left(40));
-        std::fputs(qPrintable(QLatin1Char('\r') + line.leftJustified(width_)), stderr);
+        std::fputs((QLatin1Char('\r') + line.leftJustified(width_)).toUtf8().constData(), stderr);
         std::fflush(stderr);
         width_ = std::max(width_, int(line.size()));
     }
     void clear()
     {
         if (width_ > 0) {
-            std::fputs(qPrintable(QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) +
-                                  QLatin1Char('\r')),
+            std::fputs((QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) + QLatin1Char('\r'))
+                           .toUtf8()
+                           .constData(),
                        stderr);
             std::fflush(stderr);
         }
@@ -122,7 +123,7 @@ int runApply(const QStringList& arguments)
         return usageError(parser.errorText(), hint);
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(applyHelp()), stdout);
+        std::fputs(applyHelp().toUtf8().constData(), stdout);
         return 0;
     }
     const QStringList positional = parser.positionalArguments().mid(1);
@@ -238,7 +239,7 @@ int runTools(const QStringList& arguments)
         return usageError(parser.errorText(), hint);
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(toolsHelp()), stdout);
+        std::fputs(toolsHelp().toUtf8().constData(), stdout);
         return 0;
     }
     const QStringList a = parser.positionalArguments().mid(1);

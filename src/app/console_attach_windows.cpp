@@ -14,6 +14,8 @@ void attachParentConsole()
     if ((outGoesSomewhere && errGoesSomewhere) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
         return;
     }
+    // What the program writes is UTF-8 (see Console::out).
+    SetConsoleOutputCP(CP_UTF8);
     FILE* reopened = nullptr;
     if (!outGoesSomewhere) {
         freopen_s(&reopened, "CONOUT$", "w", stdout);

@@ -6,15 +6,18 @@
 
 namespace qm {
 
+// UTF-8 on every system: a pipe or a file gets the same bytes everywhere, where a Windows
+// system's ANSI code page would turn the Chinese into question marks. A console the program
+// attaches to on Windows is switched to UTF-8 as well (console_attach_windows.cpp).
 void Console::out(const QString& line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
 void Console::err(const QString& line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -1,9 +1,21 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace qm::app {
 namespace {
+
+// The value in full on every system: qputenv's bytes are taken in the ANSI code page on Windows,
+// which has no Chinese under most locales.
+void putEnvironment(const char* name, const QString& value)
+{
+#ifdef Q_OS_WIN
+    _wputenv_s(QString::fromLatin1(name).toStdWString().c_str(), value.toStdWString().c_str());
+#else
+    qputenv(name, value.toUtf8());
+#endif
+}
 
 const QString kVersionLine = QStringLiteral("quillmere " QM_PROJECT_VERSION "\n");
 
@@ -18,8 +30,9 @@ TEST(CommandLine, AnswersHelpAndVersionAndLeavesTheRestToQt)
 {
     // Outside the user's home: the help names this file, and nothing may be created.
     const QString config = QStringLiteral("/nowhere/配置/quillmere.ini");
-    const QByteArray saved = qgetenv("QUILLMERE_CONFIG");
-    qputenv("QUILLMERE_CONFIG", config.toUtf8());
+    const bool wasSet = qEnvironmentVariableIsSet("QUILLMERE_CONFIG");
+    const QString saved = qEnvironmentVariable("QUILLMERE_CONFIG");
+    putEnvironment("QUILLMERE_CONFIG", config);
 
     const Case cases[] = {
         {"no arguments", {}, nullptr},
@@ -52,10 +65,10 @@ TEST(CommandLine, AnswersHelpAndVersionAndLeavesTheRestToQt)
         }
     }
 
-    if (saved.isNull()) {
-        qunsetenv("QUILLMERE_CONFIG");
+    if (wasSet) {
+        putEnvironment("QUILLMERE_CONFIG", saved);
     } else {
-        qputenv("QUILLMERE_CONFIG", saved);
+        qunsetenv("QUILLMERE_CONFIG");
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -99,12 +100,34 @@ class Paste : public ::testing::Test
 protected:
     void SetUp() override
     {
+#ifdef Q_OS_WIN
+        // Windows keeps caches under the user's local application data, which no variable
+        // moves; Qt's test mode gives tests a folder of their own there, emptied around each.
+        QStandardPaths::setTestModeEnabled(true);
+        cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QDir(cacheRoot + QStringLiteral("/quillmere")).removeRecursively();
+#else
         oldCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        cacheRoot = cache.path();
+#endif
     }
-    void TearDown() override { qputenv("XDG_CACHE_HOME", oldCache); }
+    void TearDown() override
+    {
+#ifdef Q_OS_WIN
+        QDir(cacheRoot + QStringLiteral("/quillmere")).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
+#else
+        qputenv("XDG_CACHE_HOME", oldCache);
+#endif
+    }
+    QString cacheFolder() const
+    {
+        return cacheRoot + QStringLiteral("/quillmere");
+    }
 
     QTemporaryDir cache;
+    QString cacheRoot;
     QByteArray oldCache;
     Window w;
 };
@@ -116,7 +139,7 @@ TEST_F(Paste, APictureOnTheClipboardIsKeptAsANamedPngInTheCacheFolder)
     w.window.run(QStringLiteral("pastePicture"));
     w.window.run(QStringLiteral("pastePicture")); // again within the same second: a new name
 
-    const QDir folder(cache.filePath(QStringLiteral("quillmere")));
+    const QDir folder(cacheFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << w.window.statusLine()->text().toStdString();
     const QRegularExpression named(QStringLiteral("^剪贴板-\\d{8}-\\d{6}(-2)?\\.png$"));
@@ -147,7 +170,7 @@ TEST_F(Paste, ACopiedFileIsThatFileAndTextIsRefused)
     w.window.run(QStringLiteral("pastePicture"));
     EXPECT_EQ(w.window.workbench().picture.path(), picture);
     EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：剪贴板里没有图片")));
-    EXPECT_FALSE(QDir(cache.filePath(QStringLiteral("quillmere"))).exists());
+    EXPECT_FALSE(QDir(cacheFolder()).exists());
 }
 
 TEST_F(Paste, CtrlVAndCtrlOReachTheWindowButAnEntryKeepsItsPaste)

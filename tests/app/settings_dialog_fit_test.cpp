@@ -2,6 +2,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_secret_store.h"
 #include "support/test_workbench.h"
+#include "support/under_wine.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,6 +48,10 @@ const bool kScaled = [] {
 
 TEST(QM_DIALOG_SUITE, EveryCheckAnswerShowsWhole)
 {
+    if (test::underWine()) {
+        GTEST_SKIP() << "how text fits is a matter of the system's fonts, and Wine has not "
+                        "Windows' own: it substitutes its own and the host's";
+    }
     ASSERT_TRUE(kScaled);
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), double(QM_DIALOG_SCALE));
     test::FakePlatform platform;
@@ -88,7 +93,13 @@ TEST(QM_DIALOG_SUITE, EveryCheckAnswerShowsWhole)
             dialog.checkButton(set)->click();
         }
         QApplication::processEvents();
-        EXPECT_EQ(dialog.size(), opened) << "the dialog keeps the size it opened with";
+        QStringList said;
+        for (CredentialSet set : sets) {
+            said << dialog.checkResult(set)->text();
+        }
+        EXPECT_EQ(dialog.size(), opened)
+            << "the dialog keeps the size it opened with; it said: "
+            << said.join(QStringLiteral(" | ")).toStdString();
         for (CredentialSet set : sets) {
             const QLabel* said = dialog.checkResult(set);
             SCOPED_TRACE(said->text().toStdString());

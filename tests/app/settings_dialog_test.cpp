@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,7 +158,7 @@ TEST_F(DialogFixture, WithoutAStoreTheDialogSaysWhereTheKeysGo)
     SettingsDialog dialog(t.settings, bare, t.http);
     const QString notice = dialog.storeNotice()->text();
     EXPECT_TRUE(notice.contains(QStringLiteral("没有运行系统凭据存储")));
-    EXPECT_TRUE(notice.contains(bare.filePath()));
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(bare.filePath()))) << notice.toStdString();
     EXPECT_TRUE(dialog.storeDetails()->text().isEmpty());
 }
 
@@ -177,7 +178,7 @@ TEST_F(DialogFixture, WithoutARunningStoreTheTopLineSaysSoInChinese)
     EXPECT_TRUE(notice.startsWith(QStringLiteral("这个桌面上没有运行系统凭据存储")))
         << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("密钥因此保存在设置文件中")));
-    EXPECT_TRUE(notice.contains(bare.filePath()));
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(bare.filePath()))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(QStringLiteral("Failed"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(QStringLiteral("dbus")));
     EXPECT_EQ(dialog.storeDetails()->text(), QStringLiteral("详细信息：") + systemWords);
@@ -185,6 +186,10 @@ TEST_F(DialogFixture, WithoutARunningStoreTheTopLineSaysSoInChinese)
 
 TEST_F(DialogFixture, TheStatusLineTellsOnceOfAKeyFileMadeOwnerOnly)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no owner/group/other file modes; the per-user folder's access "
+                    "list guards the settings file";
+#endif
     const QString path = t.path(QStringLiteral("shared.ini"));
     {
         QSettings ini(path, QSettings::IniFormat);

@@ -15,8 +15,8 @@ const QString kGuardBox = QStringLiteral("message 注意: 缺少区域坐标参�
 
 QString paintProgram()
 {
-    return QDir::current().absolutePath() + QDir::separator() + QStringLiteral("zarnik") +
-           QDir::separator() + QStringLiteral("mspaint.exe");
+    return QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("zarnik/mspaint.exe")));
 }
 
 void fill(CloudFixture& f, const QStringList& texts)

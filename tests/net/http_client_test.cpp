@@ -316,6 +316,10 @@ TEST(HttpClient, NetworkFailuresSayWhatKindTheyAre)
 
 TEST(HttpClient, GoesThroughTheSystemProxyAndNamesAProxyFailure)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps the system proxy in the user's Internet Settings (read through "
+                    "WinHTTP), not in http_proxy";
+#endif
     // The system's setting as the environment gives it; read per request.
     FakePlatform proxy;
     proxy.setDefaultReply(ScriptedReply::json(R"({"via": "proxy"})"));

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdexcept>
@@ -49,7 +50,13 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value)
 KeyAndCert makeCertificate(const char* commonName, const KeyAndCert* issuer, bool isCa)
 {
     KeyAndCert made;
+#ifdef _WIN32
+    // RSA where the client is Windows' own TLS stack: Wine's chain engine reports the ECDSA
+    // signatures of these certificates as invalid.
+    made.key = EVP_RSA_gen(2048);
+#else
     made.key = EVP_EC_gen("P-256");
+#endif
     made.cert = X509_new();
     if (!made.key || !made.cert) {
         throw std::runtime_error("fake platform: cannot make a key");
@@ -520,12 +527,21 @@ FakePlatform::FakePlatform(Transport transport) : d(std::make_unique<Private>())
         d->server = std::make_unique<httplib::Server>();
         break;
     case Transport::Https:
-        d->server = std::make_unique<httplib::SSLServer>(pki().server.cert, pki().server.key);
+    case Transport::HttpsUntrusted: {
+        const bool trusted = transport == Transport::Https;
+        const KeyAndCert& leaf = trusted ? pki().server : pki().strangerServer;
+        auto server = std::make_unique<httplib::SSLServer>(leaf.cert, leaf.key);
+        // The CA goes out with the certificate, as many servers send theirs. A client that
+        // can take an extra trusted CA only as a root met in the handshake still builds the
+        // chain: Qt's Schannel backend under Wine, whose PKCS#12 import refuses the key-less
+        // bundle Qt hands it the CA in. Trust is still the client's CA list's to decide.
+        if (server->is_valid()) {
+            SSL_CTX_add1_chain_cert(server->ssl_context(),
+                                    trusted ? pki().ca.cert : pki().strangerCa.cert);
+        }
+        d->server = std::move(server);
         break;
-    case Transport::HttpsUntrusted:
-        d->server = std::make_unique<httplib::SSLServer>(pki().strangerServer.cert,
-                                                         pki().strangerServer.key);
-        break;
+    }
     }
     if (!d->server->is_valid()) {
         throw std::runtime_error("fake platform: server could not be set up");

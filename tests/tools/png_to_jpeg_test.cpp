@@ -76,7 +76,11 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
     EXPECT_EQ(t.desktop.messages[1].text, kDone);
     EXPECT_EQ(t.desktop.folderTitles, QStringList{QString()});
     EXPECT_EQ(t.desktop.folderKinds, std::vector<DialogKind>{DialogKind::PngFolder});
-    EXPECT_EQ(t.desktop.progressLabels.last(), QStringLiteral("5 / 5"));
+    // Where the file system ignores case (Windows), photo.PNG and photo.png were one file.
+    const bool oneFile =
+        QDir(t.dir.path()).entryList({QStringLiteral("photo.png")}, QDir::Files).size() == 1;
+    EXPECT_EQ(t.desktop.progressLabels.last(),
+              oneFile ? QStringLiteral("4 / 4") : QStringLiteral("5 / 5"));
 }
 
 TEST(PngToJpeg, AlphaIsDroppedWithoutBlendingTheStoredColour)

@@ -15,6 +15,25 @@ using test::FakeSecretStore;
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadUser | QFileDevice::WriteUser;
 
+// Windows has no owner, group and other bits: there the per-user folder the settings file lives
+// in (%LOCALAPPDATA%) guards it with its access list, and Qt reports every file as readable and
+// writable by all. The bits are checked where they exist; a test about them alone is skipped.
+#ifdef Q_OS_WIN
+constexpr bool kFileModes = false;
+#else
+constexpr bool kFileModes = true;
+#endif
+constexpr char kNoFileModes[] =
+    "Windows has no owner/group/other file modes; the per-user folder's access list guards the "
+    "settings file";
+
+void expectOwnerOnly(const QString& path)
+{
+    if (kFileModes) {
+        EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+    }
+}
+
 struct ConfigFixture : ::testing::Test
 {
     QTemporaryDir dir;
@@ -49,7 +68,7 @@ TEST_F(ConfigFixture, TemplateHoldsTheKeysOnlyWhenThereIsNoStore)
         Configuration c = configuration(withStore ? &store : nullptr);
         const Settings s = c.load();
         ASSERT_TRUE(QFile::exists(path));
-        EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+        expectOwnerOnly(path);
         for (const QString& name : settingNames()) {
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(fileKeys().contains(name), !withStore || !isSecretSetting(name));
@@ -144,7 +163,7 @@ TEST_F(ConfigFixture, SecretsInTheFileMoveIntoTheStoreOnce)
     Configuration first = configuration(&store);
     const Settings s = first.load();
     EXPECT_EQ(fileKeys(), (QStringList{QStringLiteral("SECRET_KEYdw"), QStringLiteral("bdhost")}));
-    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+    expectOwnerOnly(path);
     EXPECT_EQ(store.entries.size(), 9);
     EXPECT_EQ(store.entries.value(QStringLiteral("SECRET_KEYtx")), QStringLiteral("secret_keytxv"));
     // The one the store would not take stays in the file and is still used.
@@ -208,7 +227,7 @@ TEST_F(ConfigFixture, SavingSendsKeysToTheStoreAndAddressesToTheFile)
     EXPECT_EQ(s.API_KEYsx, QStringLiteral("fromenv"));
     EXPECT_EQ(s.authhost, QStringLiteral("https://new.example.com/oauth/2.0/token?grant_type="
                                          "client_credentials&client_id=k1&client_secret=s1"));
-    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+    expectOwnerOnly(path);
 }
 
 TEST_F(ConfigFixture, WithoutAStoreKeysGoToAFileOnlyItsOwnerReads)
@@ -219,13 +238,13 @@ TEST_F(ConfigFixture, WithoutAStoreKeysGoToAFileOnlyItsOwnerReads)
     Settings s = config.load();
     EXPECT_TRUE(config.save({{"API_KEYtx", "k1"}}, s).isEmpty());
     EXPECT_EQ(fileValue(QStringLiteral("API_KEYtx")), QStringLiteral("k1"));
-    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+    expectOwnerOnly(path);
     EXPECT_EQ(config.sourceOf(QStringLiteral("API_KEYtx")), SettingSource::File);
 
     // A file removed since the start is made again, owner-only before the key goes in.
     QFile::remove(path);
     EXPECT_TRUE(config.save({{"SECRET_KEYtx", "s1"}}, s).isEmpty());
-    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+    expectOwnerOnly(path);
     EXPECT_EQ(fileValue(QStringLiteral("SECRET_KEYtx")), QStringLiteral("s1"));
 }
 
@@ -233,6 +252,9 @@ TEST_F(ConfigFixture, WithoutAStoreKeysGoToAFileOnlyItsOwnerReads)
 // a file without keys is not the program's to change.
 TEST_F(ConfigFixture, AFileWithKeysThatOthersReadBecomesOwnerOnlyAtStart)
 {
+    if (!kFileModes) {
+        GTEST_SKIP() << kNoFileModes;
+    }
     constexpr auto kGroupRead = QFileDevice::ReadGroup;
     constexpr auto kAllRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const struct
