@@ -36,6 +36,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
 fi
+# A crashing test ends at once instead of waiting on Wine's debugger until ctest's timeout.
+if ! grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
+    wineserver -w
+fi
 
 # Unix paths as Wine sees them on its Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <mutex>
+#include <vector>
 
 namespace qm::tools {
 
@@ -18,6 +20,21 @@ codec::Limits decodeLimits();
 // another on each thread, and fresh pages for each cost the kernel as much as the decoding.
 // Failure naming the file and why.
 void readFileInto(const QString& path, QByteArray& buffer);
+
+// The buffers of one folder run, handed from file to file so that each keeps its pages: a thread
+// takes one for a file and gives it back after. (Not thread_local: with MinGW's threads, the
+// destructors of thread-local objects run after the thread's storage is gone, which corrupted the
+// heap as the workers ended.) Freed with the run.
+class SpareBuffers
+{
+public:
+    QByteArray take();
+    void give(QByteArray buffer);
+
+private:
+    std::mutex mutex_;
+    std::vector<QByteArray> spare_;
+};
 
 // The size and layout a file will decode to, upright as its EXIF orientation says, read from its
 // header only.

@@ -34,8 +34,12 @@ QString jpegNameFor(const QString& pngName)
 
 void png2jpg(const QString& filename, const QString& outputFilename)
 {
-    // One buffer a thread for all the files it converts.
-    thread_local QByteArray bytes;
+    QByteArray bytes;
+    png2jpg(filename, outputFilename, bytes);
+}
+
+void png2jpg(const QString& filename, const QString& outputFilename, QByteArray& bytes)
+{
     readFileInto(filename, bytes);
     if (codec::formatOf(bytes) != codec::FileFormat::Png) {
         // Named .png but something else inside: whatever it holds, decoded whole.
@@ -160,12 +164,15 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
     ConversionReport report;
     report.total = int(names.size());
     std::atomic<int> filesDone = 0;
+    SpareBuffers buffers;
     runInParallel(
         int(jobs.size()),
         [&](int job) {
             for (const int i : jobs[job]) {
+                QByteArray buffer = buffers.take();
                 try {
-                    png2jpg(dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])));
+                    png2jpg(dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])), buffer);
+                    buffers.give(std::move(buffer));
                 } catch (const std::exception& e) {
                     errors[i] = plainReason(QString::fromUtf8(e.what()), dir.filePath(names[i]),
                                             dir.filePath(jpegNameFor(names[i])));

@@ -17,6 +17,8 @@ QString jpegNameFor(const QString& pngName);
 // Reads a picture, drops its alpha band (colours under transparent pixels kept) and writes it as
 // JPEG through QSaveFile. Failure on error.
 void png2jpg(const QString& filename, const QString& outputFilename);
+// The same, reading the file into buffer (whose memory a batch reuses from file to file).
+void png2jpg(const QString& filename, const QString& outputFilename, QByteArray& buffer);
 
 struct ConversionFailure
 {

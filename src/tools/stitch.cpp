@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -161,10 +162,13 @@ private:
     std::vector<codec::Picture> spare_;
 };
 
-codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare)
+codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
+                               SpareBuffers& buffers)
 {
-    thread_local QByteArray bytes;
+    QByteArray bytes = buffers.take();
     readFileInto(path, bytes);
+    // Back for the next file however this one ends.
+    const auto giveBack = qScopeGuard([&] { buffers.give(std::move(bytes)); });
     try {
         codec::Picture recycled = spare.take();
         codec::Picture picture = codec::decodeUpright(bytes, decodeLimits(), &recycled);
@@ -217,6 +221,7 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
     };
     OpenRows open(layout.width, layout.cell, layout.layout);
     SparePictures spare;
+    SpareBuffers buffers;
 
     // Pictures decode on every core, but are pasted and written strictly in listing order: band j
     // is final once picture j lies on it, since earlier pictures were pasted before it and later
@@ -238,7 +243,7 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
             QByteArray encoded;
             bool exact = false; // of exactly the band's size
             try {
-                picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare);
+                picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare, buffers);
                 exact = picture.width() == layout.width && picture.height() == layout.cell;
                 if (joined && exact) {
                     encoded = encodeBand(rowsOf(picture));

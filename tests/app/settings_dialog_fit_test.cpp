@@ -97,9 +97,8 @@ TEST(QM_DIALOG_SUITE, EveryCheckAnswerShowsWhole)
         for (CredentialSet set : sets) {
             said << dialog.checkResult(set)->text();
         }
-        EXPECT_EQ(dialog.size(), opened)
-            << "the dialog keeps the size it opened with; it said: "
-            << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(dialog.size(), opened) << "the dialog keeps the size it opened with; it said: "
+                                         << said.join(QStringLiteral(" | ")).toStdString();
         for (CredentialSet set : sets) {
             const QLabel* said = dialog.checkResult(set);
             SCOPED_TRACE(said->text().toStdString());

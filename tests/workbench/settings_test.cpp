@@ -2,10 +2,45 @@
 #include "workbench/failure.h"
 #include "workbench/settings.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
+
+// The settings file is the user's own: on Windows in %LOCALAPPDATA% (per user, kept on this
+// machine, guarded by the profile's access list), elsewhere in the XDG configuration folder.
+TEST(Settings, TheFileLivesInTheUsersOwnConfigurationFolder)
+{
+    const QByteArray savedConfig = qgetenv("QUILLMERE_CONFIG");
+    qunsetenv("QUILLMERE_CONFIG");
+#ifdef Q_OS_WIN
+    const QString base = qEnvironmentVariable("LOCALAPPDATA");
+    ASSERT_FALSE(base.isEmpty());
+#else
+    QTemporaryDir home;
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString base = home.path();
+#endif
+    const QString expected = QDir::cleanPath(QDir::fromNativeSeparators(base) +
+                                             QStringLiteral("/quillmere/quillmere.ini"));
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(Settings::defaultPath()))
+                  .compare(expected, Qt::CaseInsensitive),
+              0)
+        << Settings::defaultPath().toStdString();
+#ifndef Q_OS_WIN
+    if (savedXdg.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+    }
+#endif
+    if (!savedConfig.isNull()) {
+        qputenv("QUILLMERE_CONFIG", savedConfig);
+    }
+}
 
 TEST(Settings, AddressesAndKeysAreCheckedBeforeUse)
 {
