@@ -45,7 +45,7 @@ fi
 
 # Unix paths as Wine sees them on its Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-wine_dll_path=""
+export wine_dll_path=""
 IFS=':' read -r -a windows_dll_dirs <<<"$QUILLMERE_WINDOWS_DLL_DIRS"
 for d in "${windows_dll_dirs[@]}"; do
     wine_dll_path="${wine_dll_path:+$wine_dll_path;}$(winpath "$d")"
