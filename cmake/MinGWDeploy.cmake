@@ -23,6 +23,7 @@ function(quillmere_mingw_deploy target)
     foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
         list(APPEND dirs ${root}/bin ${root}/lib)
     endforeach()
+    list(REMOVE_DUPLICATES dirs)
     foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
             OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -14,7 +14,6 @@ set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${QM_DEPLOY_OBJDUMP}")
 
-set(by_lower_name)
 foreach(dir IN LISTS QM_DEPLOY_DIRS)
     file(GLOB dlls "${dir}/*.dll" "${dir}/*.DLL")
     foreach(dll IN LISTS dlls)

@@ -64,6 +64,11 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
     return std::move(*json);
 }
 
+net::JsonValue replyJson(ChargedReply&& answer, const QString& step)
+{
+    return answer.json ? std::move(*answer.json) : replyJson(answer.reply, step);
+}
+
 net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
@@ -242,6 +247,12 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
         const bool keys = error->meaning && error->meaning->pointsToSettings;
         throw Failure(explain(*error, request.sentFields), keys ? request.keySetting : QString());
     }
+}
+
+net::HttpRequest jsonPost(const QByteArray& url, const QByteArray& body)
+{
+    return {
+        "POST", url, {{"Content-Type", "application/json"}, {"Accept", "application/json"}}, body};
 }
 
 ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request)

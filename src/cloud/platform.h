@@ -87,6 +87,9 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
                          Recoveries& used);
 ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request);
 
+// A POST of a JSON body, as the platform's JSON services take it.
+net::HttpRequest jsonPost(const QByteArray& url, const QByteArray& body);
+
 // One operation's conversation with the platform: its token, and the one-picture request with
 // the recoveries the platform's codes allow (sendCharged).
 class Session
@@ -116,6 +119,8 @@ QByteArray fileAsBase64(const QString& path);
 net::JsonValue replyJson(const net::HttpReply& reply, const QString& step);
 // The same, saying in plain words which host answered with something else.
 net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url);
+// The JSON sendCharged already read; Failure naming the step when the reply is none.
+net::JsonValue replyJson(ChargedReply&& answer, const QString& step);
 
 // The Base64 text under member, decoded; Failure naming the member and the service's own
 // error_code / error_msg when the reply carries them.

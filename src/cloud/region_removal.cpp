@@ -88,20 +88,14 @@ void removeRegion(Workbench& wb)
 
     platform::ChargedRequest charged;
     charged.build = [&] {
-        net::HttpRequest request;
-        request.method = "POST";
-        request.url = platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token);
-        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-        request.body = body;
-        return request;
+        return platform::jsonPost(
+            platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token), body);
     };
     charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Effects); };
     charged.sentFields = {QStringLiteral("rectangle"), QStringLiteral("image")};
     charged.keySetting = wb.settings.apiKeyName(CredentialSet::Effects);
-    const platform::ChargedReply answer = platform::sendCharged(wb, charged);
     const net::JsonValue reply =
-        answer.json ? *answer.json
-                    : platform::replyJson(answer.reply, QStringLiteral("区域去除服务"));
+        platform::replyJson(platform::sendCharged(wb, charged), QStringLiteral("区域去除服务"));
     const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
     saveAndOpen(wb, result, QStringLiteral("%s-区域去除.png"));
 }

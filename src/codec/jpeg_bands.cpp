@@ -110,9 +110,8 @@ void JpegBandJoiner::append(QByteArray band)
     if (written_ == 0) {
         header_ = header;
         unit_ = parts.unit;
-        heightAt_ = parts.heightAt;
-        data[heightAt_] = char(height_ >> 8);
-        data[heightAt_ + 1] = char(height_ & 0xFF);
+        data[parts.heightAt] = char(height_ >> 8);
+        data[parts.heightAt + 1] = char(height_ & 0xFF);
         put(data, parts.scanStart);
     } else {
         if (header != header_) {

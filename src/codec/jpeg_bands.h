@@ -44,7 +44,6 @@ private:
     int unit_ = 0;
     int lastBandRows_ = 0;
     QByteArray header_; // the first band's header with its height field blanked, to compare
-    qsizetype heightAt_ = 0;
     int nextRestart_ = 0;
 };
 

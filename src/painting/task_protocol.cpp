@@ -62,17 +62,11 @@ net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
     const QByteArray json = net::writeJsonBody(body);
     platform::ChargedRequest charged;
     charged.build = [&] {
-        net::HttpRequest request;
-        request.method = "POST";
-        request.url = platform::serviceAddress(wb, path, token);
-        request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-        request.body = json;
-        return request;
+        return platform::jsonPost(platform::serviceAddress(wb, path, token), json);
     };
     charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Painting); };
     charged.keySetting = wb.settings.apiKeyName(CredentialSet::Painting);
-    platform::ChargedReply answer = platform::sendCharged(wb.http, wb.desktop, charged, used);
-    return answer.json ? std::move(*answer.json) : platform::replyJson(answer.reply, step);
+    return platform::replyJson(platform::sendCharged(wb.http, wb.desktop, charged, used), step);
 }
 
 net::JsonValue taskIdFrom(const net::JsonValue& reply, const QString& member)

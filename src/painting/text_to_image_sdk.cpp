@@ -130,19 +130,13 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
         const QByteArray json = net::writeJsonBody(body);
         platform::ChargedRequest charged;
         charged.build = [&] {
-            net::HttpRequest request;
-            request.method = "POST";
-            request.url =
+            return platform::jsonPost(
                 (host_ + QLatin1String(path) + QStringLiteral("?access_token=") + accessToken)
-                    .toUtf8();
-            request.headers = {{"Content-Type", "application/json"},
-                               {"Accept", "application/json"}};
-            request.body = json;
-            return request;
+                    .toUtf8(),
+                json);
         };
         charged.renewToken = [&] { accessToken = token(); };
-        platform::ChargedReply answer = platform::sendCharged(http_, desktop_, charged, used);
-        return answer.json ? std::move(*answer.json) : platform::replyJson(answer.reply, step);
+        return platform::replyJson(platform::sendCharged(http_, desktop_, charged, used), step);
     };
 
     const QString submitStep = QStringLiteral("绘画 SDK 的任务提交");

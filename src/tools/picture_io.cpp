@@ -35,23 +35,6 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
 
 } // namespace
 
-QByteArray SpareBuffers::take()
-{
-    std::lock_guard lock(mutex_);
-    if (spare_.empty()) {
-        return {};
-    }
-    QByteArray buffer = std::move(spare_.back());
-    spare_.pop_back();
-    return buffer;
-}
-
-void SpareBuffers::give(QByteArray buffer)
-{
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(buffer));
-}
-
 void readFileInto(const QString& path, QByteArray& buffer)
 {
     QFile file(path);

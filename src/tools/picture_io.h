@@ -21,20 +21,35 @@ codec::Limits decodeLimits();
 // Failure naming the file and why.
 void readFileInto(const QString& path, QByteArray& buffer);
 
-// The buffers of one folder run, handed from file to file so that each keeps its pages: a thread
-// takes one for a file and gives it back after. (Not thread_local: with MinGW's threads, the
+// Memory handed from file to file within one folder run (read buffers, decoded pictures), so
+// that each file after the first few writes into pages already mapped: a thread takes one and
+// gives it back after. Freed with the run. (Not thread_local: with MinGW's threads, the
 // destructors of thread-local objects run after the thread's storage is gone, which corrupted the
-// heap as the workers ended.) Freed with the run.
-class SpareBuffers
+// heap as the workers ended.)
+template <typename T> class Spares
 {
 public:
-    QByteArray take();
-    void give(QByteArray buffer);
+    T take()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) {
+            return {};
+        }
+        T spare = std::move(spare_.back());
+        spare_.pop_back();
+        return spare;
+    }
+    void give(T&& spare)
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(spare));
+    }
 
 private:
     std::mutex mutex_;
-    std::vector<QByteArray> spare_;
+    std::vector<T> spare_;
 };
+using SpareBuffers = Spares<QByteArray>;
 
 // The size and layout a file will decode to, upright as its EXIF orientation says, read from its
 // header only.

@@ -136,31 +136,7 @@ Layout plan(const QDir& dir, const QStringList& names)
             first.layout == codec::Layout::Grey ? codec::Layout::Grey : codec::Layout::Rgb};
 }
 
-// Decoded pictures' memory, handed from one picture to a later one so that each decode after the
-// first few writes into pages already mapped instead of fresh ones.
-class SparePictures
-{
-public:
-    codec::Picture take()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) {
-            return {};
-        }
-        codec::Picture picture = std::move(spare_.back());
-        spare_.pop_back();
-        return picture;
-    }
-    void give(codec::Picture&& picture)
-    {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(picture));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<codec::Picture> spare_;
-};
+using SparePictures = Spares<codec::Picture>;
 
 codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
                                SpareBuffers& buffers)

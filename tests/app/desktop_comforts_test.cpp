@@ -105,7 +105,7 @@ protected:
         // moves; Qt's test mode gives tests a folder of their own there, emptied around each.
         QStandardPaths::setTestModeEnabled(true);
         cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        QDir(cacheRoot + QStringLiteral("/quillmere")).removeRecursively();
+        QDir(cacheFolder()).removeRecursively();
 #else
         oldCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
@@ -115,7 +115,7 @@ protected:
     void TearDown() override
     {
 #ifdef Q_OS_WIN
-        QDir(cacheRoot + QStringLiteral("/quillmere")).removeRecursively();
+        QDir(cacheFolder()).removeRecursively();
         QStandardPaths::setTestModeEnabled(false);
 #else
         qputenv("XDG_CACHE_HOME", oldCache);

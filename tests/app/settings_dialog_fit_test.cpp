@@ -2,7 +2,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_secret_store.h"
 #include "support/test_workbench.h"
-#include "support/under_wine.h"
+#include "support/this_system.h"
 
 #include <QApplication>
 #include <QLabel>

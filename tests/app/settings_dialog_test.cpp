@@ -3,6 +3,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_secret_store.h"
 #include "support/test_workbench.h"
+#include "support/this_system.h"
 #include "workbench/qt_desktop.h"
 
 #include <QAbstractButton>
@@ -186,10 +187,9 @@ TEST_F(DialogFixture, WithoutARunningStoreTheTopLineSaysSoInChinese)
 
 TEST_F(DialogFixture, TheStatusLineTellsOnceOfAKeyFileMadeOwnerOnly)
 {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "Windows has no owner/group/other file modes; the per-user folder's access "
-                    "list guards the settings file";
-#endif
+    if (!test::kFileModes) {
+        GTEST_SKIP() << test::kNoFileModes;
+    }
     const QString path = t.path(QStringLiteral("shared.ini"));
     {
         QSettings ini(path, QSettings::IniFormat);

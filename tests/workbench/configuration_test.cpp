@@ -1,4 +1,5 @@
 #include "support/fake_secret_store.h"
+#include "support/this_system.h"
 #include "workbench/configuration.h"
 
 #include <QFile>
@@ -15,21 +16,10 @@ using test::FakeSecretStore;
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadUser | QFileDevice::WriteUser;
 
-// Windows has no owner, group and other bits: there the per-user folder the settings file lives
-// in (%LOCALAPPDATA%) guards it with its access list, and Qt reports every file as readable and
-// writable by all. The bits are checked where they exist; a test about them alone is skipped.
-#ifdef Q_OS_WIN
-constexpr bool kFileModes = false;
-#else
-constexpr bool kFileModes = true;
-#endif
-constexpr char kNoFileModes[] =
-    "Windows has no owner/group/other file modes; the per-user folder's access list guards the "
-    "settings file";
-
+// The bits are checked where they exist (test::kFileModes); a test about them alone is skipped.
 void expectOwnerOnly(const QString& path)
 {
-    if (kFileModes) {
+    if (test::kFileModes) {
         EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
     }
 }
@@ -252,8 +242,8 @@ TEST_F(ConfigFixture, WithoutAStoreKeysGoToAFileOnlyItsOwnerReads)
 // a file without keys is not the program's to change.
 TEST_F(ConfigFixture, AFileWithKeysThatOthersReadBecomesOwnerOnlyAtStart)
 {
-    if (!kFileModes) {
-        GTEST_SKIP() << kNoFileModes;
+    if (!test::kFileModes) {
+        GTEST_SKIP() << test::kNoFileModes;
     }
     constexpr auto kGroupRead = QFileDevice::ReadGroup;
     constexpr auto kAllRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
