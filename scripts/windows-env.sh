@@ -45,6 +45,8 @@ fi
 
 # Unix paths as Wine sees them on its Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# It and the DLL path below reach scripts/smoke-windows when test-windows runs it.
+export -f winpath
 export wine_dll_path=""
 IFS=':' read -r -a windows_dll_dirs <<<"$QUILLMERE_WINDOWS_DLL_DIRS"
 for d in "${windows_dll_dirs[@]}"; do
