@@ -144,8 +144,10 @@ TEST(PngToJpeg, CancelledFolderDialogConvertsNothing)
 TEST(PngToJpeg, StoppingTheProgressKeepsWhatWasConverted)
 {
     TestWorkbench t;
-    for (int i = 0; i < 6; ++i) {
-        test::writePicture(t.path(QStringLiteral("%1.png").arg(i)), test::solidImage(8, 8, Qt::red),
+    // Enough real work that the workers, holding both cores of a small machine, cannot finish
+    // every file before the calling thread is scheduled to see the first report and stop.
+    for (int i = 0; i < 48; ++i) {
+        test::writePicture(t.path(QStringLiteral("%1.png").arg(i)), test::gradientImage(256, 256),
                            "png");
     }
     // How many finish before the stop is seen depends on the cores; what was converted is
