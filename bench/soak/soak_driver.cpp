@@ -7,13 +7,10 @@
 //
 // Exit status 1 when memory grew by 5 % or more, a descriptor stayed open, or a file was left.
 
-#include "cloud/handlers.h"
-#include "cutout/handlers.h"
-#include "painting/handlers.h"
+#include "core/operation_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "tools/handlers.h"
 #include "workbench/failure.h"
 
 #include <QApplication>
@@ -194,10 +191,7 @@ int main(int argc, char** argv)
     wb.picture.choose(picture);
 
     HandlerTable handlers;
-    cloud::addHandlers(handlers);
-    painting::addHandlers(handlers);
-    cutout::addHandlers(handlers);
-    tools::addHandlers(handlers);
+    core::addHandlers(handlers);
 
     struct Operation
     {

@@ -1,9 +1,8 @@
 #include "app/cli_commands.h"
 
-#include "app/cli_effects.h"
-#include "app/control_table.h"
 #include "app/terminal_desktop.h"
-#include "cloud/handlers.h"
+#include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
 #include "tools/geometry.h"
@@ -79,17 +78,6 @@ private:
     int width_ = 0;
 };
 
-QHash<QString, QString> buttonLabels()
-{
-    QHash<QString, QString> labels;
-    for (const ControlSpec& control : controlTable()) {
-        if (control.kind == ControlKind::Button) {
-            labels.insert(control.handler, control.text);
-        }
-    }
-    return labels;
-}
-
 Settings loadSettings()
 {
     KeychainStore store;
@@ -130,7 +118,7 @@ int runApply(const QStringList& arguments)
     if (positional.size() < 2) {
         return usageError(QStringLiteral("要给出效果和至少一个图片文件"), hint);
     }
-    const CliEffect* effect = findCliEffect(positional.first());
+    const core::Operation* effect = core::operationForCommandLine(positional.first());
     if (!effect) {
         return usageError(QStringLiteral("没有这个效果：%1").arg(positional.first()), hint);
     }
@@ -151,7 +139,7 @@ int runApply(const QStringList& arguments)
         entries.setText(Entry::Top, edges[1]);
         entries.setText(Entry::Right, edges[2]);
         entries.setText(Entry::Bottom, edges[3]);
-    } else if (effect->handler == u"quyubetter") {
+    } else if (effect->reads.contains(Entry::Left)) {
         // The window would start the paint program to find the rectangle; a script must say it.
         return usageError(QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域"), hint);
     }
@@ -171,10 +159,6 @@ int runApply(const QStringList& arguments)
     TerminalDesktop desktop;
     TerminalConsole console;
     Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
-    HandlerTable handlers;
-    cloud::addHandlers(handlers);
-    engine::addEngineChoice(handlers, buttonLabels());
-    const Handler handler = handlers.value(effect->handler);
 
     const QStringList files = positional.mid(1);
     TerminalBar bar(int(files.size()));
@@ -188,7 +172,7 @@ int runApply(const QStringList& arguments)
         QString reason;
         try {
             wb.picture.choose(file);
-            handler(wb);
+            core::runOperation(wb, *effect);
         } catch (const std::exception& e) {
             reason = reasonOf(e);
         }
@@ -340,9 +324,12 @@ QString applyHelp()
         "  --region X1,Y1,X2,Y2 the rectangle for inpaint: left, top, right and bottom edges\n"
         "\n"
         "Effects (handler name or alias), with the engines each has:\n");
-    for (const CliEffect& effect : cliEffects()) {
+    for (const core::Operation& effect : core::operations()) {
+        if (effect.cliName.isEmpty()) {
+            continue;
+        }
         text += QStringLiteral("  %1 %2 %3 %4\n")
-                    .arg(effect.alias.leftJustified(12), effect.handler.leftJustified(17),
+                    .arg(effect.cliName.leftJustified(12), effect.handler.leftJustified(17),
                          (effect.local ? QStringLiteral("local, cloud") : QStringLiteral("cloud"))
                              .leftJustified(13),
                          effect.label);

@@ -3,12 +3,8 @@
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
-#include "capture/handlers.h"
-#include "cloud/handlers.h"
-#include "cutout/handlers.h"
-#include "engine/engine_choice.h"
-#include "painting/handlers.h"
-#include "tools/handlers.h"
+#include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "workbench/failure.h"
 #include "workbench/qt_desktop.h"
 
@@ -118,18 +114,12 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
         showBusy(QStringLiteral("正在联网…"), int(done / 1024), int(total > 0 ? total / 1024 : 0));
     });
 
-    cloud::addHandlers(handlers_);
-    painting::addHandlers(handlers_);
-    cutout::addHandlers(handlers_);
-    capture::addHandlers(handlers_);
-    tools::addHandlers(handlers_);
-    // After every feature's handlers: the choice of engine stands in front of them.
-    engine::addEngineChoice(handlers_, labels_);
+    core::addHandlers(handlers_);
+    // The window's own operations: the catalogue lists them, the window does them.
     handlers_.insert(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
     handlers_.insert(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
     handlers_.insert(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
     handlers_.insert(QStringLiteral("pastePicture"), [this](Workbench&) { pastePicture(); });
-    labels_.insert(QStringLiteral("pastePicture"), QStringLiteral("粘贴图片"));
 
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] { run(QStringLiteral("selectpic")); });
@@ -184,39 +174,38 @@ void MainWindow::buildPanel()
     grid_ = new QGridLayout(panel_);
     grid_->setSpacing(0);
     grid_->setContentsMargins(0, 0, 0, 0);
-    for (const ControlSpec& row : controlTable()) {
+    for (const core::Control& row : core::panel()) {
         QWidget* w = nullptr;
         switch (row.kind) {
-        case ControlKind::Button: {
-            auto* b = new QPushButton(row.text, panel_);
-            const QString handler = row.handler;
-            labels_.insert(handler, row.text);
+        case core::ControlKind::Button: {
+            auto* b = new QPushButton(row.operation.label, panel_);
+            const QString handler = row.operation.handler;
             connect(b, &QPushButton::clicked, this, [this, handler] { run(handler); });
             w = b;
             break;
         }
-        case ControlKind::Entry: {
+        case core::ControlKind::Entry: {
             auto* e = new QLineEdit(panel_);
             e->setProperty("textVariable", row.textVariable);
             entryFields_.insert(int(*row.entry), e);
             w = e;
             break;
         }
-        case ControlKind::SpinBox:
-            spin_ = new StyleSpinBox(rikwketc(), panel_);
+        case core::ControlKind::SpinBox:
+            spin_ = new StyleSpinBox(core::rikwketc(), panel_);
             connect(spin_, &StyleSpinBox::stepped, this,
                     [this] { printinfostock_style(*entries_, spin_->currentText()); });
             w = spin_;
             break;
         }
         w->setObjectName(row.objectName);
-        w->setAccessibleName(accessibleNameOf(row));
+        w->setAccessibleName(core::accessibleNameOf(row));
         w->setProperty("widthChars", row.widthChars);
         w->setFixedWidth(pixelsForChars(w, row.widthChars));
         grid_->addWidget(w, row.row, row.column, Qt::AlignCenter);
-        if (row.kind == ControlKind::Entry) {
+        if (row.kind == core::ControlKind::Entry) {
             // Inserted as real text, not a hint: a handler run before any edit reads it.
-            static_cast<QLineEdit*>(w)->insert(row.text);
+            static_cast<QLineEdit*>(w)->insert(core::textOf(row));
             static_cast<QLineEdit*>(w)->setCursorPosition(0);
         }
     }
@@ -230,7 +219,8 @@ QLineEdit* MainWindow::entryField(Entry entry) const
 
 void MainWindow::run(const QString& handler)
 {
-    const QString label = labels_.value(handler, handler);
+    const core::Operation* operation = core::operationNamed(handler);
+    const QString label = operation ? operation->label : handler;
     const auto it = handlers_.constFind(handler);
     if (it == handlers_.constEnd()) {
         if (!busy_) {

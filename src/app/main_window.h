@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/control_table.h"
 #include "workbench/configuration.h"
+#include "workbench/entry_fields.h"
 #include "workbench/folder_memory.h"
 #include "workbench/workbench.h"
 
@@ -88,7 +88,6 @@ private:
     std::unique_ptr<EntryFields> entries_;
     std::unique_ptr<Workbench> wb_;
     HandlerTable handlers_;
-    QHash<QString, QString> labels_; // handler -> button label, for status lines
     QHash<int, QLineEdit*> entryFields_;
 
     QWidget* panel_ = nullptr;

@@ -1,6 +1,6 @@
 #include "app/style_spin_box.h"
 
-#include "app/control_table.h"
+#include "core/catalogue.h"
 #include "workbench/entry_fields.h"
 
 #include <QLineEdit>
@@ -34,7 +34,7 @@ QAbstractSpinBox::StepEnabled StyleSpinBox::stepEnabled() const
 
 void printinfostock_style(EntryFields& entries, const QString& spinText)
 {
-    if (rikwketc().contains(spinText)) {
+    if (core::rikwketc().contains(spinText)) {
         entries.setText(Entry::Style, spinText);
     }
 }

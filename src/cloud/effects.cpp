@@ -7,73 +7,6 @@
 
 namespace qm::cloud {
 
-namespace {
-
-const QString kStyleTrans = QStringLiteral("/rest/2.0/image-process/v1/style_trans");
-
-Effect styleTransfer(const char* handler, const char* option, const QString& nameFormat)
-{
-    return {QString::fromLatin1(handler),
-            kStyleTrans,
-            {{"option", option}},
-            QStringLiteral("image"),
-            nameFormat};
-}
-
-Effect plain(const char* handler, const char* endpoint, const QString& nameFormat,
-             const char* resultMember = "image")
-{
-    return {QString::fromLatin1(handler),
-            QString::fromLatin1(endpoint),
-            {},
-            QString::fromLatin1(resultMember),
-            nameFormat};
-}
-
-} // namespace
-
-const QList<Effect>& effectCatalogue()
-{
-    // Several names do not repeat their button's label; users find their files by these names,
-    // so they stay exactly as they have always been.
-    static const QList<Effect> catalogue = {
-        plain("HeibaiTXShangse", "/rest/2.0/image-process/v1/colourize",
-              QStringLiteral("%s-黑白图上色后.png")),
-        styleTransfer("Tx2warm", "warm", QStringLiteral("%s-彩糖油画风后.png")),
-        styleTransfer("Tx2wave", "wave", QStringLiteral("%s-神奈川冲浪里油画风.png")),
-        styleTransfer("Tx2lavender", "lavender", QStringLiteral("%s-薰衣草油画风.png")),
-        styleTransfer("Tx2mononoke", "mononoke", QStringLiteral("%s-奇异油画风.png")),
-        styleTransfer("Tx2scream", "scream", QStringLiteral("%s-呐喊油画风.png")),
-        styleTransfer("Tx2gothic", "gothic", QStringLiteral("%s-哥特油画风.png")),
-        styleTransfer("Tx2pencil_heibai", "pencil", QStringLiteral("%s-黑白铅笔风后.png")),
-        styleTransfer("Tx2cartoon", "cartoon", QStringLiteral("%s-变卡通画风后.png")),
-        plain("Tx2RXdmh", "/rest/2.0/image-process/v1/selfie_anime",
-              QStringLiteral("%s-人像动漫化.png")),
-        plain("quwu", "/rest/2.0/image-process/v1/dehaze", QStringLiteral("%s-图像去雾.png")),
-        plain("qudiwen", "/rest/2.0/image-process/v1/doc_repair", QStringLiteral("%s-去除底纹.png"),
-              "result"),
-        plain("Wusunfangda", "/rest/2.0/image-process/v1/image_quality_enhance",
-              QStringLiteral("%s-无损放大.png")),
-        plain("LashenXiufu", "/rest/2.0/image-process/v1/stretch_restore",
-              QStringLiteral("%s-拉伸图恢复.png")),
-        plain("QinxiduZQ", "/rest/2.0/image-process/v1/image_definition_enhance",
-              QStringLiteral("%s-清晰度增强.png")),
-        plain("SecaiZQ", "/rest/2.0/image-process/v1/color_enhance",
-              QStringLiteral("%s-色彩增强.png")),
-    };
-    return catalogue;
-}
-
-const Effect& effectNamed(const QString& handler)
-{
-    for (const Effect& effect : effectCatalogue()) {
-        if (effect.handler == handler) {
-            return effect;
-        }
-    }
-    throw Failure(QStringLiteral("没有这个效果：%1").arg(handler));
-}
-
 void runEffect(Workbench& wb, const Effect& effect)
 {
     // Everything that can be checked here is, before a token is spent or a byte is uploaded.
@@ -85,12 +18,7 @@ void runEffect(Workbench& wb, const Effect& effect)
     saveAndOpen(wb, result, effect.nameFormat);
 }
 
-void HeibaiTXShangse(Workbench& wb)
-{
-    runEffect(wb, effectNamed(QStringLiteral("HeibaiTXShangse")));
-}
-
-void quzao(Workbench& wb)
+void quzao(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QStringLiteral("/rest/2.0/image-process/v1/denoise");
     platform::checkSettings(wb, CredentialSet::Effects);
@@ -100,10 +28,10 @@ void quzao(Workbench& wb)
     const QByteArray option = wb.entries.text(Entry::Denoise).toUtf8();
     const QByteArray result =
         session.postPicture(path, picture, {{"option", option}}, QStringLiteral("result"));
-    saveAndOpen(wb, result, QStringLiteral("%s-图像去噪.png"));
+    saveAndOpen(wb, result, nameFormat);
 }
 
-void zdy_style(Workbench& wb)
+void zdy_style(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QStringLiteral("/rest/2.0/image-process/v1/customize_stylization");
     wb.desktop.message(QStringLiteral("注意"),
@@ -119,10 +47,10 @@ void zdy_style(Workbench& wb)
     platform::Session session(wb, CredentialSet::Effects);
     const QByteArray result =
         session.postPicture(path, content, {{"style", style.toBase64()}}, QStringLiteral("image"));
-    saveAndOpen(wb, result, QStringLiteral("%s-自定义风后.png"));
+    saveAndOpen(wb, result, nameFormat);
 }
 
-void quchushouxie(Workbench& wb)
+void quchushouxie(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
     platform::checkSettings(wb, CredentialSet::Handwriting);
@@ -130,7 +58,7 @@ void quchushouxie(Workbench& wb)
     platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
         session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
-    saveAndOpen(wb, result, QStringLiteral("%s-去除手写.png"));
+    saveAndOpen(wb, result, nameFormat);
     wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
 }
 

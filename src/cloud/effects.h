@@ -3,16 +3,14 @@
 #include "net/form_encoding.h"
 #include "workbench/workbench.h"
 
-#include <QList>
 #include <QString>
 #include <vector>
 
 namespace qm::cloud {
 
-// One row of the effect catalogue: a one-picture service and how its result is named.
+// A one-picture service of the effect family and how its result is named.
 struct Effect
 {
-    QString handler;
     QString endpoint;
     std::vector<net::FormField> extraFields;
     QString resultMember;
@@ -20,18 +18,12 @@ struct Effect
     CredentialSet credentials = CredentialSet::Effects;
 };
 
-// Every plain effect (colourize included), in catalogue order.
-const QList<Effect>& effectCatalogue();
-const Effect& effectNamed(const QString& handler);
-
 // Token, the one-picture request, then save and open.
 void runEffect(Workbench& wb, const Effect& effect);
 
-void HeibaiTXShangse(Workbench& wb);
-
-// The three effects with steps of their own.
-void quzao(Workbench& wb);
-void zdy_style(Workbench& wb);
-void quchushouxie(Workbench& wb);
+// The three effects with steps of their own, each saving its result as nameFormat says.
+void quzao(Workbench& wb, const QString& nameFormat);
+void zdy_style(Workbench& wb, const QString& nameFormat);
+void quchushouxie(Workbench& wb, const QString& nameFormat);
 
 } // namespace qm::cloud

@@ -47,7 +47,7 @@ qint64 difference(qint64 edge, qint64 start)
     return result;
 }
 
-void removeRegion(Workbench& wb)
+void removeRegion(Workbench& wb, const QString& nameFormat)
 {
     if (anyRectanglePlaceholderLeft(wb.entries)) {
         startPaintProgram(wb);
@@ -97,7 +97,7 @@ void removeRegion(Workbench& wb)
     const net::JsonValue reply =
         platform::replyJson(platform::sendCharged(wb, charged), QStringLiteral("区域去除服务"));
     const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
-    saveAndOpen(wb, result, QStringLiteral("%s-区域去除.png"));
+    saveAndOpen(wb, result, nameFormat);
 }
 
 void showGuardBox(Workbench& wb, const QString& reason)
@@ -109,7 +109,7 @@ void showGuardBox(Workbench& wb, const QString& reason)
 
 } // namespace
 
-void quyubetter(Workbench& wb)
+void quyubetter(Workbench& wb, const QString& nameFormat)
 {
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
@@ -118,7 +118,7 @@ void quyubetter(Workbench& wb)
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Effects);
     try {
-        removeRegion(wb);
+        removeRegion(wb, nameFormat);
     } catch (const Failure& f) {
         showGuardBox(wb, f.reason());
     } catch (const net::NetworkError& e) {

@@ -4,9 +4,6 @@
 
 namespace qm::cutout {
 
-// Adds this folder's button handlers by their names.
-void addHandlers(HandlerTable& table);
-
 // "傻瓜抠图": the current picture through the background-removal service, saved where the user
 // chooses only when the service succeeded.
 void sgkoutu(Workbench& wb);

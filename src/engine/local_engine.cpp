@@ -14,15 +14,6 @@ namespace qm::engine {
 
 namespace {
 
-using Job = std::function<cv::Mat(const cv::Mat& picture, Progress& progress)>;
-
-LocalEffect row(const char* handler, const char* alias, const char* label, const char* nameFormat,
-                const char* note = "")
-{
-    return {QString::fromLatin1(handler), QString::fromLatin1(alias), QString::fromUtf8(label),
-            QString::fromUtf8(nameFormat), QString::fromUtf8(note)};
-}
-
 int denoiseStrength(const Workbench& wb)
 {
     const QString text = wb.entries.text(Entry::Denoise);
@@ -79,58 +70,20 @@ cv::Rect regionInside(const Region& r, const cv::Mat& picture)
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
 
-// The entries are widgets: they are read here, on the window's thread, before the work starts.
-Job jobFor(const Workbench& wb, const QString& handler)
-{
-    if (handler == u"quwu") {
-        return dehaze;
-    }
-    if (handler == u"quzao") {
-        const int strength = denoiseStrength(wb);
-        return [strength](const cv::Mat& p, Progress& progress) {
-            return denoise(p, strength, progress);
-        };
-    }
-    if (handler == u"SecaiZQ") {
-        return enhanceColour;
-    }
-    if (handler == u"QinxiduZQ") {
-        return sharpen;
-    }
-    if (handler == u"Wusunfangda") {
-        return enlarge;
-    }
-    if (handler == u"Tx2pencil_heibai") {
-        return pencil;
-    }
-    if (handler == u"Tx2cartoon") {
-        return cartoon;
-    }
-    if (handler == u"qudiwen") {
-        return cleanDocument;
-    }
-    if (handler == u"quyubetter") {
-        const Region region = readRegion(wb);
-        return [region](const cv::Mat& p, Progress& progress) {
-            return inpaintRegion(p, regionInside(region, p), progress);
-        };
-    }
-    throw Failure(QStringLiteral("“%1”没有本地处理").arg(handler));
-}
-
-void process(Workbench& wb, const LocalEffect& effect)
+void process(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)
 {
     const QString path = wb.picture.path();
-    const Job job = jobFor(wb, effect.handler);
+    // The entries are widgets: they are read here, on the window's thread, before the work starts.
+    const Job job = form.job(wb);
     Progress progress;
     QByteArray png;
-    runWithProgress(wb.desktop, QStringLiteral("本地%1").arg(effect.label), progress, [&] {
+    runWithProgress(wb.desktop, QStringLiteral("本地%1").arg(label), progress, [&] {
         const RgbPicture picture = readPicture(path);
         png = encodePng(job(picture.rgb, progress), picture.icc());
     });
-    const QString saved = saveAndOpen(wb, png, effect.nameFormat);
-    wb.desktop.status(QStringLiteral("已保存：%1（本地处理%2）")
-                          .arg(QDir::toNativeSeparators(saved), effect.note));
+    const QString saved = saveAndOpen(wb, png, nameFormat);
+    wb.desktop.status(
+        QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), form.note));
 }
 
 void startPaintProgram(Workbench& wb)
@@ -144,7 +97,8 @@ void startPaintProgram(Workbench& wb)
 
 // Region removal keeps its own steps: the instructions first, the paint program while an entry
 // still holds its placeholder, and one box for whatever is wrong with the input.
-void removeRegionLocally(Workbench& wb, const LocalEffect& effect)
+void removeRegionLocally(Workbench& wb, const LocalForm& form, const QString& label,
+                         const QString& nameFormat)
 {
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
@@ -153,7 +107,7 @@ void removeRegionLocally(Workbench& wb, const LocalEffect& effect)
         if (anyRectanglePlaceholderLeft(wb.entries)) {
             startPaintProgram(wb);
         }
-        process(wb, effect);
+        process(wb, form, label, nameFormat);
     } catch (const StoppedRun&) {
         throw;
     } catch (const Failure& f) {
@@ -164,39 +118,37 @@ void removeRegionLocally(Workbench& wb, const LocalEffect& effect)
 
 } // namespace
 
-const QList<LocalEffect>& localEffects()
+JobMaker pictureJob(cv::Mat (*effect)(const cv::Mat&, Progress&))
 {
-    static const QList<LocalEffect> table = {
-        row("quwu", "dehaze", "图像去雾", "%s-图像去雾-本地.png"),
-        row("quzao", "denoise", "图像去噪", "%s-图像去噪-本地.png"),
-        row("SecaiZQ", "colour", "色彩增强", "%s-色彩增强-本地.png"),
-        row("QinxiduZQ", "sharpen", "清晰度增强", "%s-清晰度增强-本地.png"),
-        row("Wusunfangda", "enlarge", "无损放大", "%s-无损放大-本地.png",
-            "；Lanczos 插值放大两倍并锐化，不是 AI 放大"),
-        row("Tx2pencil_heibai", "pencil", "黑白铅笔风", "%s-黑白铅笔风后-本地.png"),
-        row("Tx2cartoon", "cartoon", "卡通画风格", "%s-变卡通画风后-本地.png"),
-        row("quyubetter", "inpaint", "区域去除", "%s-区域去除-本地.png"),
-        row("qudiwen", "docclean", "文档图片去底纹", "%s-去除底纹-本地.png"),
+    return [effect](const Workbench&) -> Job { return effect; };
+}
+
+JobMaker denoiseJob()
+{
+    return [](const Workbench& wb) -> Job {
+        const int strength = denoiseStrength(wb);
+        return [strength](const cv::Mat& p, Progress& progress) {
+            return denoise(p, strength, progress);
+        };
     };
-    return table;
 }
 
-const LocalEffect* localEffectFor(const QString& handler)
+JobMaker inpaintJob()
 {
-    for (const LocalEffect& effect : localEffects()) {
-        if (effect.handler == handler) {
-            return &effect;
-        }
-    }
-    return nullptr;
+    return [](const Workbench& wb) -> Job {
+        const Region region = readRegion(wb);
+        return [region](const cv::Mat& p, Progress& progress) {
+            return inpaintRegion(p, regionInside(region, p), progress);
+        };
+    };
 }
 
-void runLocal(Workbench& wb, const LocalEffect& effect)
+void runLocal(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)
 {
-    if (effect.handler == u"quyubetter") {
-        removeRegionLocally(wb, effect);
+    if (form.regionSteps) {
+        removeRegionLocally(wb, form, label, nameFormat);
     } else {
-        process(wb, effect);
+        process(wb, form, label, nameFormat);
     }
 }
 

@@ -1,27 +1,37 @@
 #pragma once
 
+#include "engine/progress.h"
 #include "workbench/failure.h"
 #include "workbench/workbench.h"
 
-#include <QList>
 #include <QString>
+#include <functional>
+#include <opencv2/core.hpp>
 
 namespace qm::engine {
 
-// One effect that classic image processing does on this machine, under the handler whose
-// platform service it stands in for.
-struct LocalEffect
+// The work of one local effect on the picture's pixels, done on a worker thread.
+using Job = std::function<cv::Mat(const cv::Mat& picture, Progress& progress)>;
+// Reads what the effect needs from the entries, on the window's thread (they are widgets), and
+// gives the work to do; Failure for an entry that does not say what the effect needs.
+using JobMaker = std::function<Job(const Workbench& wb)>;
+
+// The local form of an operation: classic image processing standing in for a platform service.
+struct LocalForm
 {
-    QString handler;    // the button's handler, as the platform form has it
-    QString alias;      // the short English name on the command line
-    QString label;      // the button's label
-    QString nameFormat; // the platform form's name with "-本地" before the extension
-    QString note;       // said on the status line with the result
+    JobMaker job;
+    QString note; // said on the status line with the result
+    // Region removal's own steps around the work: the instructions first, the paint program
+    // while an entry still holds its placeholder, one box for whatever is wrong with the input.
+    bool regionSteps = false;
 };
 
-const QList<LocalEffect>& localEffects();
-// nullptr when the handler has no local form.
-const LocalEffect* localEffectFor(const QString& handler);
+// An effect that needs nothing but the picture.
+JobMaker pictureJob(cv::Mat (*effect)(const cv::Mat&, Progress&));
+// Denoising at the strength the denoise entry holds (its placeholder: the middle strength).
+JobMaker denoiseJob();
+// Inpainting the rectangle the four region entries hold.
+JobMaker inpaintJob();
 
 // What a stop of a local run throws: a failure, but not one of the input.
 class StoppedRun : public Failure
@@ -31,7 +41,9 @@ public:
 };
 
 // Reads the current picture, runs the effect on a worker thread with progress and a stop button,
-// then saves and opens the result as the platform's results are.
-void runLocal(Workbench& wb, const LocalEffect& effect);
+// then saves and opens the result under nameFormat as the platform's results are. label names
+// the operation in the progress and status lines.
+void runLocal(Workbench& wb, const LocalForm& form, const QString& label,
+              const QString& nameFormat);
 
 } // namespace qm::engine

@@ -1,7 +1,7 @@
 #include "app/comparison_view.h"
-#include "app/control_table.h"
 #include "app/main_window.h"
 #include "app/translations.h"
+#include "core/catalogue.h"
 #include "support/modal_answer.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/handlers.h"
+#include "core/operation_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -39,7 +39,7 @@ struct CloudFixture
     CloudFixture() : t(QString::fromLatin1(platform.baseUrl()))
     {
         platform.serveTokens();
-        addHandlers(handlers);
+        core::addHandlers(handlers);
     }
 
     // Runs the handler as the dispatcher would; the failure reason, or empty on success.

@@ -1,5 +1,6 @@
 #include "cloud/effects.h"
 #include "cloud_fixture.h"
+#include "core/catalogue.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
@@ -31,7 +32,7 @@ struct Fixture
     QString press()
     {
         try {
-            HeibaiTXShangse(*t.wb);
+            core::operationNamed(QStringLiteral("HeibaiTXShangse"))->run(*t.wb);
             return {};
         } catch (const Failure& f) {
             return f.reason();

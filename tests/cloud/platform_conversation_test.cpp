@@ -3,6 +3,7 @@
 #include "cloud/platform_errors.h"
 #include "cloud/service_limits.h"
 #include "cloud_fixture.h"
+#include "core/catalogue.h"
 #include "support/picture_files.h"
 
 #include <QBuffer>
@@ -452,7 +453,10 @@ TEST(ServiceLimits, EveryPictureServiceHasARowAndTheKnownFiguresAreThePublishedO
             EXPECT_EQ(row.maxBase64Bytes, 4 * 1024 * 1024);
         }
     }
-    for (const Effect& effect : effectCatalogue()) {
+    for (const core::Operation& effect : core::operations()) {
+        if (effect.endpoint.isEmpty()) {
+            continue;
+        }
         const auto it = std::find_if(
             platform::serviceLimitTable().begin(), platform::serviceLimitTable().end(),
             [&](const platform::ServiceLimits& row) { return row.path == effect.endpoint; });

@@ -1,3 +1,4 @@
+#include "core/operation_run.h"
 #include "engine/engine_choice.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -39,28 +40,31 @@ TEST(EngineChoice, ModeAndKeysDecideWhereAnEffectRuns)
     EXPECT_FALSE(engineMode(QStringLiteral("remote")).has_value());
 }
 
-// A workbench whose platform form of every handler only records that it ran.
+// A workbench and the catalogue's rows, whose platform forms only record that they ran.
 struct ChoiceFixture : ::testing::Test
 {
     test::TestWorkbench t;
-    HandlerTable table;
+    QHash<QString, core::Operation> table;
     QStringList platformRuns;
 
     ChoiceFixture()
     {
         for (const char* name : {"quwu", "HeibaiTXShangse", "sgkoutu"}) {
             const QString handler = QString::fromLatin1(name);
-            table.insert(handler, [this, handler](Workbench&) { platformRuns << handler; });
+            core::Operation operation = *core::operationNamed(handler);
+            operation.run = [this, handler](Workbench&) { platformRuns << handler; };
+            table.insert(handler, operation);
         }
-        addEngineChoice(table, {{QStringLiteral("quwu"), QStringLiteral("图像去雾")},
-                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")}});
         const QString picture = t.path(QStringLiteral("cat.png"));
         test::writePicture(picture, test::gradientImage(40, 30), "png");
         t.choose(picture);
         t.desktop.saveAnswers = {t.path(QStringLiteral("result.png"))};
     }
 
-    void press(const char* handler) { table.value(QString::fromLatin1(handler))(*t.wb); }
+    void press(const char* handler)
+    {
+        core::runOperation(*t.wb, table.value(QString::fromLatin1(handler)));
+    }
     bool savedLocally() const
     {
         return !t.desktop.saveDialogs.empty() &&

@@ -1,3 +1,4 @@
+#include "core/catalogue.h"
 #include "engine/local_engine.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -9,6 +10,13 @@
 
 namespace qm::engine {
 namespace {
+
+// The local form of the catalogue's row, as the engine choice runs it.
+void runLocalForm(Workbench& wb, const QString& handler)
+{
+    const core::Operation& operation = *core::operationNamed(handler);
+    runLocal(wb, *operation.local, operation.label, core::localNameFormat(operation.nameFormat));
+}
 
 struct LocalRun : ::testing::Test
 {
@@ -22,10 +30,7 @@ struct LocalRun : ::testing::Test
         t.choose(path);
         t.desktop.saveAnswers = {result};
     }
-    void run(const char* handler)
-    {
-        runLocal(*t.wb, *localEffectFor(QString::fromLatin1(handler)));
-    }
+    void run(const char* handler) { runLocalForm(*t.wb, QString::fromLatin1(handler)); }
     QStringList files() const { return QDir(t.dir.path()).entryList(QDir::Files); }
 };
 
@@ -135,7 +140,7 @@ TEST_F(LocalRun, RegionRemovalKeepsItsEntryRulesAndGuard)
         for (int i = 0; i < c.entries.size(); ++i) {
             w.entries.setText(order[i], c.entries[i]);
         }
-        runLocal(*w.wb, *localEffectFor(QStringLiteral("quyubetter")));
+        runLocalForm(*w.wb, QStringLiteral("quyubetter"));
         EXPECT_EQ(!w.desktop.startedPrograms.isEmpty(), c.painted);
         EXPECT_EQ(QFileInfo::exists(w.path(QStringLiteral("out.png"))), c.saved);
         const QString lastBox = w.desktop.messages.back().text;

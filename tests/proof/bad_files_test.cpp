@@ -2,14 +2,13 @@
 // the status line or a message box), and no file of the user's is changed, removed, or joined by
 // a half-written result.
 
-#include "cloud/handlers.h"
+#include "core/operation_run.h"
 #include "cutout/handlers.h"
 #include "proof/folder_state.h"
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "tools/handlers.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -23,9 +22,7 @@ namespace {
 HandlerTable allHandlers()
 {
     HandlerTable table;
-    cloud::addHandlers(table);
-    cutout::addHandlers(table);
-    tools::addHandlers(table);
+    core::addHandlers(table);
     return table;
 }
 

@@ -2,9 +2,8 @@
 // runs the handler as the dispatcher does, then checks where it ended, what it left on disk, that
 // it came back within the time limit, and that the next press works against a healthy platform.
 
-#include "cloud/handlers.h"
+#include "core/operation_run.h"
 #include "cutout/handlers.h"
-#include "painting/handlers.h"
 #include "proof/folder_state.h"
 #include "proof/platform_replies.h"
 #include "support/fake_platform.h"
@@ -254,9 +253,7 @@ const Ending& expectedEnding(const Family& family, Fault fault)
 HandlerTable allHandlers()
 {
     HandlerTable table;
-    cloud::addHandlers(table);
-    painting::addHandlers(table);
-    cutout::addHandlers(table);
+    core::addHandlers(table);
     return table;
 }
 

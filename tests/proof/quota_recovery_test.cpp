@@ -2,8 +2,7 @@
 // "too many requests" is waited out three times at most, and a request that got no reply is never
 // sent again. One table over the request kinds, each run as its button runs it.
 
-#include "cloud/handlers.h"
-#include "painting/handlers.h"
+#include "core/operation_run.h"
 #include "proof/platform_replies.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
@@ -71,8 +70,7 @@ struct Press
         t.entries.setText(Entry::Right, QStringLiteral("5"));
         t.entries.setText(Entry::Bottom, QStringLiteral("6"));
         t.entries.setText(Entry::Style, QStringLiteral("5"));
-        cloud::addHandlers(handlers);
-        painting::addHandlers(handlers);
+        core::addHandlers(handlers);
     }
 
     // Presses the button as the dispatcher does; true when the run went to its end.

@@ -3,14 +3,12 @@
 // cannot be reached: no key, secret or token may reach standard output, standard error, the
 // status line or a message box.
 
-#include "cloud/handlers.h"
+#include "core/operation_run.h"
 #include "cutout/handlers.h"
-#include "painting/handlers.h"
 #include "proof/platform_replies.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "tools/handlers.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -183,10 +181,7 @@ struct Session
 HandlerTable allHandlers()
 {
     HandlerTable table;
-    cloud::addHandlers(table);
-    painting::addHandlers(table);
-    cutout::addHandlers(table);
-    tools::addHandlers(table);
+    core::addHandlers(table);
     return table;
 }
 

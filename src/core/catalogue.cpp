@@ -1,0 +1,368 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/catalogue.h"
+
+#include "capture/region_screenshot.h"
+#include "cloud/batch_handwriting.h"
+#include "cloud/effects.h"
+#include "cloud/recognition.h"
+#include "cloud/region_removal.h"
+#include "cutout/handlers.h"
+#include "engine/effects.h"
+#include "painting/painting.h"
+#include "tools/geometry.h"
+#include "tools/grid_cut.h"
+#include "tools/png_to_jpeg.h"
+#include "tools/stitch.h"
+
+#include <QFileInfo>
+
+namespace qm::core {
+
+namespace {
+
+const QString kAiPlatform = QStringLiteral("AI 开放平台");
+
+PlatformNeeds aiPlatform(CredentialSet set)
+{
+    const Settings names;
+    return {kAiPlatform,
+            set,
+            {QStringLiteral("bdhost"), names.apiKeyName(set), names.secretKeyName(set)}};
+}
+
+Operation operation(const char* handler, const char* label, Handler run)
+{
+    Operation op;
+    op.handler = QString::fromLatin1(handler);
+    op.label = QString::fromUtf8(label);
+    op.run = std::move(run);
+    return op;
+}
+
+// A one-picture service of the effect family: the picture up, the picture under resultMember
+// back, saved as nameFormat says.
+Operation effect(const char* handler, const char* label, const char* cliName, const char* endpoint,
+                 const char* nameFormat, std::vector<net::FormField> fields = {},
+                 const char* resultMember = "image")
+{
+    Operation op = operation(handler, label, {});
+    op.platform = aiPlatform(CredentialSet::Effects);
+    op.cliName = QString::fromLatin1(cliName);
+    op.nameFormat = QString::fromUtf8(nameFormat);
+    op.endpoint = QString::fromLatin1(endpoint);
+    const cloud::Effect effect{op.endpoint, std::move(fields), QString::fromLatin1(resultMember),
+                               op.nameFormat, CredentialSet::Effects};
+    op.run = [effect](Workbench& wb) { cloud::runEffect(wb, effect); };
+    return op;
+}
+
+Operation styleTransfer(const char* handler, const char* label, const char* option,
+                        const char* nameFormat)
+{
+    return effect(handler, label, option, "/rest/2.0/image-process/v1/style_trans", nameFormat,
+                  {{"option", option}});
+}
+
+// An operation whose steps are its own, which it is given its result's name for.
+Operation named(const char* handler, const char* label, const char* nameFormat,
+                void (*run)(Workbench&, const QString&))
+{
+    Operation op = operation(handler, label, {});
+    op.nameFormat = QString::fromUtf8(nameFormat);
+    op.run = [run, format = op.nameFormat](Workbench& wb) { run(wb, format); };
+    return op;
+}
+
+Operation withLocal(Operation op, engine::JobMaker job, const char* note = "")
+{
+    op.local = engine::LocalForm{std::move(job), QString::fromUtf8(note), false};
+    return op;
+}
+
+Operation onPlatform(Operation op, PlatformNeeds needs, const char* cliName = "")
+{
+    op.platform = std::move(needs);
+    op.cliName = QString::fromLatin1(cliName);
+    return op;
+}
+
+Control button(const char* objectName, int width, int row, int column, Operation op)
+{
+    return {ControlKind::Button,
+            QString::fromLatin1(objectName),
+            width,
+            row,
+            column,
+            std::move(op),
+            std::nullopt,
+            {}};
+}
+
+Control entry(const char* objectName, Entry e, int width, int row, int column, const char* variable)
+{
+    return {
+        ControlKind::Entry,           QString::fromLatin1(objectName), width, row, column, {}, e,
+        QString::fromLatin1(variable)};
+}
+
+Operation windowOwn(const char* handler, const char* label)
+{
+    return operation(handler, label, {});
+}
+
+Operation regionRemoval()
+{
+    Operation op = onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png", cloud::quyubetter),
+                              aiPlatform(CredentialSet::Effects), "inpaint");
+    op.reads = {kRectangleEntries.begin(), kRectangleEntries.end()};
+    op.local = engine::LocalForm{engine::inpaintJob(), {}, true};
+    return op;
+}
+
+Operation denoising()
+{
+    Operation op = onPlatform(named("quzao", "图像去噪", "%s-图像去噪.png", cloud::quzao),
+                              aiPlatform(CredentialSet::Effects), "denoise");
+    op.reads = {Entry::Denoise};
+    op.local = engine::LocalForm{engine::denoiseJob(), {}, false};
+    return op;
+}
+
+Operation paintingOp(const char* handler, const char* label, void (*run)(Workbench&),
+                     PlatformNeeds needs)
+{
+    Operation op = operation(handler, label, run);
+    op.platform = std::move(needs);
+    op.reads = {Entry::Title, Entry::Style};
+    return op;
+}
+
+QList<Control> buildPanel()
+{
+    using engine::pictureJob;
+    const PlatformNeeds recognition = aiPlatform(CredentialSet::Recognition);
+    const PlatformNeeds paintingKeys = aiPlatform(CredentialSet::Painting);
+    const PlatformNeeds sdk{kAiPlatform,
+                            CredentialSet::Sdk,
+                            {QStringLiteral("bdhost"), QStringLiteral("wxpage"),
+                             QStringLiteral("API_KEYwx"), QStringLiteral("SECRET_KEYwx")}};
+    const PlatformNeeds cutoutService{QStringLiteral("抠图服务"),
+                                      std::nullopt,
+                                      {QStringLiteral("kthost"), QStringLiteral("API_KEYkt")}};
+    // Several result names do not repeat their button's label; users find their files by these
+    // names, so they stay exactly as they have always been.
+    return {
+        button("b1xt", 15, 1, 0, windowOwn("selectpic", "选择图片")),
+        button("b16jietu", 15, 0, 0,
+               operation("vabojietu", "框选截图", [](Workbench& wb) { capture::vabojietu(wb); })),
+        button("b0chsmall2", 15, 3, 0, windowOwn("jietumode", "截图模式")),
+        button("b0chbig2", 15, 2, 0, windowOwn("meitumode", "美图模式")),
+        button("b3warm", 15, 4, 0,
+               styleTransfer("Tx2warm", "彩糖油画风", "warm", "%s-彩糖油画风后.png")),
+        button("b4wave", 15, 5, 0,
+               styleTransfer("Tx2wave", "神奈川冲浪里油画", "wave", "%s-神奈川冲浪里油画风.png")),
+        button("b1xtss", 15, 6, 0,
+               effect("HeibaiTXShangse", "黑白图上色", "colourize",
+                      "/rest/2.0/image-process/v1/colourize", "%s-黑白图上色后.png")),
+        button("b5lavender", 15, 7, 0,
+               styleTransfer("Tx2lavender", "薰衣草油画风", "lavender", "%s-薰衣草油画风.png")),
+        button("b6mononoke", 15, 8, 0,
+               styleTransfer("Tx2mononoke", "奇异油画风格", "mononoke", "%s-奇异油画风.png")),
+        button("b7scream", 15, 9, 0,
+               styleTransfer("Tx2scream", "呐喊油画风格", "scream", "%s-呐喊油画风.png")),
+        button("b8gothic", 15, 10, 0,
+               styleTransfer("Tx2gothic", "哥特油画风格", "gothic", "%s-哥特油画风.png")),
+        button("b10quwu", 15, 11, 0,
+               withLocal(effect("quwu", "图像去雾", "dehaze", "/rest/2.0/image-process/v1/dehaze",
+                                "%s-图像去雾.png"),
+                         pictureJob(engine::dehaze))),
+        button(
+            "b11Wusunfangda", 15, 12, 0,
+            withLocal(effect("Wusunfangda", "无损放大", "enlarge",
+                             "/rest/2.0/image-process/v1/image_quality_enhance", "%s-无损放大.png"),
+                      pictureJob(engine::enlarge), "；Lanczos 插值放大两倍并锐化，不是 AI 放大")),
+        button("b12LashenXiufu", 15, 13, 0,
+               effect("LashenXiufu", "拉伸图恢复", "stretch",
+                      "/rest/2.0/image-process/v1/stretch_restore", "%s-拉伸图恢复.png")),
+        button("b12QinxiduZQ", 15, 14, 0,
+               withLocal(effect("QinxiduZQ", "清晰度增强", "sharpen",
+                                "/rest/2.0/image-process/v1/image_definition_enhance",
+                                "%s-清晰度增强.png"),
+                         pictureJob(engine::sharpen))),
+        button("b13SecaiZQ", 15, 15, 0,
+               withLocal(effect("SecaiZQ", "色彩增强", "colour",
+                                "/rest/2.0/image-process/v1/color_enhance", "%s-色彩增强.png"),
+                         pictureJob(engine::enhanceColour))),
+        button("b15sgkoutu", 15, 16, 0,
+               onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::sgkoutu), cutoutService)),
+        button("b3pencil_qb", 15, 17, 0,
+               withLocal(
+                   styleTransfer("Tx2pencil_heibai", "黑白铅笔风", "pencil", "%s-黑白铅笔风后.png"),
+                   pictureJob(engine::pencil))),
+        entry("sizeofzaost", Entry::Style, 22, 18, 3, "var7base2liest"),
+        entry("txtoftgtget", Entry::Title, 22, 18, 2, "var7tgtget"),
+        button("", 15, 23, 0, paintingOp("AIgetImage", "BD-AI创作bkp", painting::AIgetImage, sdk)),
+        button("b2cartoon3", 15, 18, 1,
+               paintingOp("AIgetImage2advv", "参考图+AI创作", painting::AIgetImage2advv,
+                          paintingKeys)),
+        button("b2shadongwu", 15, 22, 5,
+               onPlatform(operation("shadongwu", "这是啥动物", cloud::shadongwu), recognition)),
+        button("b2shazhiwu", 15, 22, 6,
+               onPlatform(operation("shazhiwu", "这是啥植物", cloud::shazhiwu), recognition)),
+        button("b2cartoon2", 15, 18, 0,
+               paintingOp("AIgetImage2", "BDY-AI创作", painting::AIgetImage2, paintingKeys)),
+        {ControlKind::SpinBox,
+         QStringLiteral("stylespin"),
+         10,
+         18,
+         4,
+         windowOwn("printinfostock_style", "AI创作风格选择"),
+         std::nullopt,
+         {}},
+        button("b14quzao", 15, 19, 0, denoising()),
+        entry("sizeofzao", Entry::Denoise, 20, 19, 1, "var6base2lie"),
+        button("b11qudiwen", 15, 19, 2,
+               withLocal(effect("qudiwen", "文档图片去底纹", "docclean",
+                                "/rest/2.0/image-process/v1/doc_repair", "%s-去除底纹.png", {},
+                                "result"),
+                         pictureJob(engine::cleanDocument))),
+        button("b11pinjiezx", 15, 19, 3, operation("pinjiezx", "多JPG图纵向拼接", tools::pinjiezx)),
+        button("b11xuduopng2jpg", 12, 19, 4,
+               operation("xuduopng2jpg", "批量PNG转JPG", tools::xuduopng2jpg)),
+        button("b15quyub", 15, 22, 0, regionRemoval()),
+        entry("varzuoshang_x", Entry::Left, 20, 22, 1, "var1zuoshang_x"),
+        entry("varzuoshang_y", Entry::Top, 10, 22, 2, "var2zuoshang_y"),
+        entry("varyuoshang_x", Entry::Right, 10, 22, 3, "var3youshang_x"),
+        entry("varzuoxia_y", Entry::Bottom, 10, 22, 4, "var4zuoxia_y"),
+        entry("entry3", Entry::Rows, 20, 18, 6, "entry3v"),
+        entry("entry4", Entry::Columns, 20, 19, 6, "entry4v"),
+        button("bcutimg", 15, 20, 6, operation("cutimgla", "切割图片几段几条？", tools::cutimgla)),
+        button("b9RXdmh", 15, 20, 0,
+               effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
+                      "%s-人像动漫化.png")),
+        button(
+            "b2cartoon", 15, 20, 1,
+            withLocal(styleTransfer("Tx2cartoon", "卡通画风格", "cartoon", "%s-变卡通画风后.png"),
+                      pictureJob(engine::cartoon))),
+        button("bzdyfg", 15, 20, 2,
+               onPlatform(named("zdy_style", "自定义风格", "%s-自定义风后.png", cloud::zdy_style),
+                          aiPlatform(CredentialSet::Effects))),
+        button("bzdyfgbg", 15, 20, 3, operation("zdy_bg", "自定义背景", cutout::zdy_bg)),
+        button("bd90degree", 20, 18, 5, operation("zhuan90du", "顺时针转90度", tools::zhuan90du)),
+        button("bd90degreeni", 20, 19, 5,
+               operation("zhuan90duni", "逆时针转90度", tools::zhuan90duni)),
+        button("bdqushouxie", 15, 20, 4,
+               onPlatform(
+                   named("quchushouxie", "文档图去手写", "%s-去除手写.png", cloud::quchushouxie),
+                   aiPlatform(CredentialSet::Handwriting), "handwriting")),
+        button(
+            "bdqushouxiemany", 20, 20, 5,
+            onPlatform(operation("quchushouxiemany", "批量文档图去手写", cloud::quchushouxiemany),
+                       aiPlatform(CredentialSet::Handwriting))),
+    };
+}
+
+} // namespace
+
+const QList<Control>& panel()
+{
+    static const QList<Control> controls = buildPanel();
+    return controls;
+}
+
+const QList<Operation>& operations()
+{
+    static const QList<Operation> list = [] {
+        QList<Operation> ops;
+        for (const Control& control : panel()) {
+            if (control.kind == ControlKind::Button) {
+                ops.append(control.operation);
+            }
+        }
+        ops.append(windowOwn("pastePicture", "粘贴图片"));
+        return ops;
+    }();
+    return list;
+}
+
+const Operation* operationNamed(const QString& handler)
+{
+    for (const Operation& op : operations()) {
+        if (op.handler == handler) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+const Operation* operationForCommandLine(const QString& name)
+{
+    for (const Operation& op : operations()) {
+        if (!op.cliName.isEmpty() && (op.handler.compare(name, Qt::CaseInsensitive) == 0 ||
+                                      op.cliName.compare(name, Qt::CaseInsensitive) == 0)) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+QString textOf(const Control& control)
+{
+    return control.entry ? placeholderOf(*control.entry) : control.operation.label;
+}
+
+QString accessibleNameOf(const Control& control)
+{
+    switch (control.kind) {
+    case ControlKind::Button:
+    case ControlKind::SpinBox:
+        return control.operation.label;
+    case ControlKind::Entry:
+        break;
+    }
+    switch (control.entry.value_or(Entry::Title)) {
+    case Entry::Title:
+        return QStringLiteral("AI创作的内容标题");
+    case Entry::Style:
+        return QStringLiteral("AI创作的风格");
+    case Entry::Denoise:
+        return QStringLiteral("去噪系数");
+    case Entry::Left:
+        return QStringLiteral("去除区域左边x坐标");
+    case Entry::Top:
+        return QStringLiteral("去除区域上边y坐标");
+    case Entry::Right:
+        return QStringLiteral("去除区域右边x坐标");
+    case Entry::Bottom:
+        return QStringLiteral("去除区域下边y坐标");
+    case Entry::Rows:
+        return QStringLiteral("切割的横排段数");
+    case Entry::Columns:
+        return QStringLiteral("切割的纵列条数");
+    }
+    return textOf(control);
+}
+
+const QStringList& rikwketc()
+{
+    static const QStringList names = {
+        QStringLiteral("写实风格"), QStringLiteral("古风"),       QStringLiteral("二次元"),
+        QStringLiteral("油画"),     QStringLiteral("未来主义"),   QStringLiteral("水彩画"),
+        QStringLiteral("卡通画"),   QStringLiteral("蒸汽波艺术"), QStringLiteral("浮世绘"),
+        QStringLiteral("赛博朋克"), QStringLiteral("探索无限"),   QStringLiteral("像素风格"),
+        QStringLiteral("概念艺术"), QStringLiteral("超现实主义"),
+    };
+    return names;
+}
+
+QString localNameFormat(const QString& nameFormat)
+{
+    const QString suffix = QFileInfo(nameFormat).suffix();
+    if (suffix.isEmpty()) {
+        return nameFormat + QStringLiteral("-本地");
+    }
+    return nameFormat.left(nameFormat.size() - suffix.size() - 1) + QStringLiteral("-本地.") +
+           suffix;
+}
+
+} // namespace qm::core

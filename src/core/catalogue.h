@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/local_engine.h"
+#include "workbench/entry_fields.h"
+#include "workbench/settings.h"
+#include "workbench/workbench.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm::core {
+
+// The settings an operation needs before it may use a platform, and that platform's name as the
+// settings gate says it.
+struct PlatformNeeds
+{
+    QString service;
+    // The key pair's group in the settings, where the keys come as a pair of one application.
+    std::optional<CredentialSet> credentials;
+    QStringList settings; // checked in this order; empty: the operation never uses a platform
+};
+
+// One operation: everything the panel, the engine choice, the settings gate and the command line
+// know about it, and the code that runs each of its forms.
+struct Operation
+{
+    QString handler; // the name a button calls it by
+    QString label;   // the button's text, and the operation's name in status lines
+    PlatformNeeds platform;
+    QString cliName;    // the command line's English name; empty: not on the command line
+    QString nameFormat; // the result's name, "%s" the picture's stem; empty: the person names it
+    QString endpoint;   // the platform service's path, where it sends one picture to one service
+    QList<Entry> reads; // the entries it reads, which the command line fills from its options
+    // The form that runs: on the platform where the operation has one. Empty for the window's own
+    // operations, which the window binds itself.
+    Handler run;
+    std::optional<engine::LocalForm> local; // the form that runs on this machine, if any
+};
+
+enum class ControlKind { Button, Entry, SpinBox };
+
+// One control of the panel, in creation order, placed in its grid cell.
+struct Control
+{
+    ControlKind kind;
+    QString objectName; // empty: the control has no name of its own
+    int widthChars;     // in average characters
+    int row;
+    int column;
+    Operation operation;        // what a button (or the spin box) does
+    std::optional<Entry> entry; // an entry's meaning
+    QString textVariable;       // the entry's text variable, as handlers know it
+};
+
+// The 47 controls in creation order (the keyboard focus order follows it).
+const QList<Control>& panel();
+
+// Every operation: the panel's, then those the window reaches by keyboard alone.
+const QList<Operation>& operations();
+// nullptr when there is none of that name.
+const Operation* operationNamed(const QString& handler);
+// By command-line name or handler (case-insensitive); nullptr when there is none.
+const Operation* operationForCommandLine(const QString& name);
+
+// A button's label; an entry's example text, inserted as real text.
+QString textOf(const Control& control);
+// What a screen reader announces for a control: a button's label; an entry's meaning, since its
+// text is only an example the user overwrites.
+QString accessibleNameOf(const Control& control);
+
+// The painting style names of the spin box (rikwketc), in order.
+const QStringList& rikwketc();
+
+// The local form's result name: the platform form's with "-本地" before the extension, so the two
+// results of one picture sit side by side and never take each other's name.
+QString localNameFormat(const QString& nameFormat);
+
+} // namespace qm::core
