@@ -1,28 +1,14 @@
 #include "app/terminal_desktop.h"
 
+#include "workbench/secret_mask.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 
 namespace qm::app {
-
-QString freeNameIn(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    if (!QFileInfo::exists(dir.filePath(name))) {
-        return dir.filePath(name);
-    }
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 2;; ++n) {
-        const QString candidate =
-            dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-        if (!QFileInfo::exists(candidate)) {
-            return candidate;
-        }
-    }
-}
 
 QString TerminalDesktop::openFile(DialogKind, const QString&)
 {
@@ -31,10 +17,21 @@ QString TerminalDesktop::openFile(DialogKind, const QString&)
 
 QString TerminalDesktop::saveFile(const SaveDialog& dialog)
 {
-    // A script chose the folder, not the name: an earlier result is kept, never replaced.
-    savedPath =
-        freeNameIn(outputFolder, withDefaultSuffix(dialog.initialName, dialog.defaultSuffix));
-    return savedPath;
+    // A script chose the folder, not the name: an earlier result is kept, never replaced, and a
+    // run writing into the same folder at the same moment claims a name of its own.
+    claims.push_back(claimFreeName(
+        QDir(outputFolder).filePath(withDefaultSuffix(dialog.initialName, dialog.defaultSuffix))));
+    return claims.back().path;
+}
+
+void TerminalDesktop::releaseEmptyClaims()
+{
+    for (const WrittenResult& claim : claims) {
+        if (QFileInfo(claim.path).size() == 0) {
+            QFile::remove(claim.path);
+        }
+    }
+    claims.clear();
 }
 
 QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
@@ -44,7 +41,7 @@ QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
 
 void TerminalDesktop::message(const QString& title, const QString& text)
 {
-    Console().err(QStringLiteral("%1：%2").arg(title, text));
+    Console().err(withoutSecrets(QStringLiteral("%1：%2").arg(title, text), settings));
 }
 
 bool TerminalDesktop::offerSettings(const QString& title, const QString& text, const QString&)
@@ -71,7 +68,22 @@ bool TerminalDesktop::startProgram(const QString&)
     return false;
 }
 
+// The window's pauses let a person see a result before it opens; nobody watches here.
 void TerminalDesktop::pause(std::chrono::milliseconds) {}
+
+void TerminalDesktop::waitToRetry(const QString& what, int seconds)
+{
+    int width = 0;
+    for (int left = seconds; left > 0; --left) {
+        const QString line = withoutSecrets(retryCountdown(what, left), settings);
+        std::fputs((QLatin1Char('\r') + line.leftJustified(width)).toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        width = std::max(width, int(line.size()));
+        QThread::msleep(1000);
+    }
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+}
 
 void TerminalDesktop::showResult(const QString&) {}
 

@@ -107,6 +107,7 @@ void QtDesktop::messageWithDetails(const QString& title, const QString& text,
     // Qt folds the details away behind its own "Show Details..." button, which our translations
     // may not reach; the button's text is set by hand.
     box.setDetailedText(details);
+    box.setEscapeButton(QMessageBox::Ok);
     for (QAbstractButton* button : box.buttons()) {
         if (box.buttonRole(button) == QMessageBox::ActionRole) {
             button->setText(QStringLiteral("显示详细信息"));
@@ -123,7 +124,8 @@ bool QtDesktop::offerSettings(const QString& title, const QString& text, const Q
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
     QPushButton* go = box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Ok);
+    // With two accepting buttons Qt picks none for Escape; Escape means "确定" here.
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go);
     box.exec();
     return box.clickedButton() == go && settingsEditor_(name);
@@ -137,7 +139,7 @@ SettingsOffer QtDesktop::offerSettingsOrLocal(const QString& title, const QStrin
                           ? box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole)
                           : nullptr;
     QPushButton* local = box.addButton(QStringLiteral("本地处理"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Ok);
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go ? go : local);
     box.exec();
     if (box.clickedButton() == local) {
