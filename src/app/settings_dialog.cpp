@@ -259,10 +259,12 @@ void SettingsDialog::runCheck(CredentialSet set)
         b->setEnabled(false);
     }
     buttons_->setEnabled(false);
-    const platform::CredentialCheck verdict =
-        platform::checkCredentials(http_, fields_.value(QStringLiteral("bdhost"))->text(),
-                                   fields_.value(settings_.apiKeyName(set))->text(),
-                                   fields_.value(settings_.secretKeyName(set))->text());
+    // An emptied address field means the published address, as saving it would.
+    const QString typedHost = fields_.value(QStringLiteral("bdhost"))->text().trimmed();
+    const platform::CredentialCheck verdict = platform::checkCredentials(
+        http_, typedHost.isEmpty() ? settingDefault(QStringLiteral("bdhost")) : typedHost,
+        fields_.value(settings_.apiKeyName(set))->text(),
+        fields_.value(settings_.secretKeyName(set))->text());
     showVerdict(result, verdict.text, verdict.outcome == platform::CredentialCheck::Accepted);
     for (QPushButton* b : std::as_const(check_)) {
         b->setEnabled(true);

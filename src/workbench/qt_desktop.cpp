@@ -125,6 +125,7 @@ void QtDesktop::messageWithDetails(const QString& title, const QString& text,
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
     foldDetails(box, details);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 
@@ -137,7 +138,8 @@ bool QtDesktop::offerSettings(const QString& title, const QString& text, const Q
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
     QPushButton* go = box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Ok);
+    // With two accepting buttons Qt picks none for Escape; Escape means "确定" here.
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go);
     foldDetails(box, details);
     box.exec();
@@ -152,7 +154,7 @@ SettingsOffer QtDesktop::offerSettingsOrLocal(const QString& title, const QStrin
                           ? box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole)
                           : nullptr;
     QPushButton* local = box.addButton(QStringLiteral("本地处理"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Ok);
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go ? go : local);
     foldDetails(box, details);
     box.exec();

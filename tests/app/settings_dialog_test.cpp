@@ -360,6 +360,48 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
     EXPECT_EQ(store.entries.value(QStringLiteral("API_KEYsx")), QStringLiteral("typedsx"));
 }
 
+// The real box of a press without keys: the sentence to act on, the names folded under the
+// details, "去设置" beside it, and Escape closes it like any box.
+TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape)
+{
+    MainWindow window(t.settings, t.http);
+    window.enableSettings(t.settings, configuration);
+    t.settings.API_KEYtx.clear();
+    t.settings.SECRET_KEYtx.clear();
+    QString text;
+    QString details;
+    QStringList buttons;
+    bool closedByEscape = false;
+    answerNextModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        text = message->text();
+        details = message->detailedText();
+        for (QAbstractButton* b : message->buttons()) {
+            buttons << b->text();
+        }
+        QTest::keyClick(message, Qt::Key_Escape);
+        closedByEscape = !message->isVisible();
+        if (!closedByEscape) {
+            message->reject();
+            message->done(0);
+        }
+    });
+    window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”"
+                                       "应用的 API Key 和 Secret Key")))
+        << text.toStdString();
+    for (const QString& name : settingNames()) {
+        EXPECT_FALSE(text.contains(name)) << name.toStdString();
+    }
+    EXPECT_TRUE(details.contains(QStringLiteral("API_KEYtx"))) << details.toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("去设置")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("显示详细信息")));
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("失败：“黑白图上色”")));
+}
+
 TEST_F(DialogFixture, CtrlCommaOpensTheDialogFromTheMainWindow)
 {
     MainWindow window(t.settings, t.http, &t.desktop, &t.console);

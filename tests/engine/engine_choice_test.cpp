@@ -53,7 +53,8 @@ struct ChoiceFixture : ::testing::Test
             table.insert(handler, [this, handler](Workbench&) { platformRuns << handler; });
         }
         addEngineChoice(table, {{QStringLiteral("quwu"), QStringLiteral("图像去雾")},
-                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")}});
+                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")},
+                                {QStringLiteral("sgkoutu"), QStringLiteral("傻瓜抠图")}});
         const QString picture = t.path(QStringLiteral("cat.png"));
         test::writePicture(picture, test::gradientImage(40, 30), "png");
         t.choose(picture);
