@@ -168,6 +168,40 @@ TEST_F(Cli, ATimeoutOutOfRangeStopsTheRunAtStart)
     EXPECT_TRUE(r.err.contains(QStringLiteral("QUILLMERE_timeout_seconds"))) << r.err.toStdString();
 }
 
+// The window refuses the same timeout at its start: the box that says so waits for a person, so
+// the line on standard error is what this test reads before it ends the program.
+TEST_F(Cli, TheWindowDoesNotStartWithATimeoutOutOfRange)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows package carries no offscreen platform plugin";
+#endif
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(u"QUILLMERE_")) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("QUILLMERE_CONFIG"), dir.filePath(QStringLiteral("quillmere.ini")));
+    env.insert(QStringLiteral("QUILLMERE_timeout_seconds"), QStringLiteral("4294968"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(QM_PROGRAM), {});
+    QString err;
+    for (int tries = 0;
+         tries < 240 && !err.contains(u"timeout_seconds") && window.state() != QProcess::NotRunning;
+         ++tries) {
+        window.waitForReadyRead(250);
+        err += QString::fromUtf8(window.readAllStandardError());
+    }
+    err += QString::fromUtf8(window.readAllStandardError());
+    window.kill();
+    window.waitForFinished();
+    EXPECT_TRUE(err.contains(QStringLiteral("timeout_seconds 只能是 1 到 3600")))
+        << err.toStdString();
+}
+
 TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
 {
     Run r = run({"apply", "--help"});
