@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     const QString picture = folder + QStringLiteral("/黑白猫.png");
     const QString saved = folder + QStringLiteral("/上色结果.png");
     {
-        // Over the colourize service's smallest side (15 pixels), or nothing is sent.
+        // Over the colourize service's smallest side (10 pixels), or nothing is sent.
         QImage grey(32, 32, QImage::Format_Grayscale8);
         grey.fill(128);
         if (!grey.save(picture)) {
