@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace qm::app {
 
@@ -41,45 +42,6 @@ int usageError(const QString& text, const QString& helpHint)
     return kUsage;
 }
 
-// A bar on standard error while several files are worked through; results stay on their own
-// lines on standard output.
-class TerminalBar
-{
-public:
-    explicit TerminalBar(int total) : total_(total) {}
-    void show(int done, const QString& name)
-    {
-        if (total_ < 2) {
-            return;
-        }
-        constexpr int kWidth = 30;
-        const int filled = kWidth * done / total_;
-        const QString line =
-            QStringLiteral("[%1%2] %3/%4 %5")
-                .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('-')))
-                .arg(done)
-                .arg(total_)
-                .arg(name.left(40));
-        std::fputs((QLatin1Char('\r') + line.leftJustified(width_)).toUtf8().constData(), stderr);
-        std::fflush(stderr);
-        width_ = std::max(width_, int(line.size()));
-    }
-    void clear()
-    {
-        if (width_ > 0) {
-            std::fputs((QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) + QLatin1Char('\r'))
-                           .toUtf8()
-                           .constData(),
-                       stderr);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    int total_;
-    int width_ = 0;
-};
-
 QHash<QString, QString> buttonLabels()
 {
     QHash<QString, QString> labels;
@@ -91,11 +53,17 @@ QHash<QString, QString> buttonLabels()
     return labels;
 }
 
-Settings loadSettings()
+// Empty when the settings cannot be used at all; the reason is on standard error.
+std::optional<Settings> loadSettings()
 {
     KeychainStore store;
     Configuration configuration(Settings::defaultPath(), &store);
-    return configuration.load();
+    Settings settings = configuration.load();
+    if (!configuration.startRefusal().isEmpty()) {
+        terminal().err(QStringLiteral("quillmere: %1").arg(configuration.startRefusal()));
+        return std::nullopt;
+    }
+    return settings;
 }
 
 QString shown(const QString& path)
@@ -186,7 +154,11 @@ int runApply(const QStringList& arguments)
         }
     }
 
-    Settings settings = loadSettings();
+    std::optional<Settings> loaded = loadSettings();
+    if (!loaded) {
+        return kUsage;
+    }
+    Settings& settings = *loaded;
     if (parser.isSet(engine)) {
         settings.engine = engineName;
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace qm::app {
@@ -44,11 +45,15 @@ void TerminalDesktop::message(const QString& title, const QString& text)
     Console().err(withoutSecrets(QStringLiteral("%1：%2").arg(title, text), settings));
 }
 
-bool TerminalDesktop::offerSettings(const QString& title, const QString& text, const QString&)
+bool TerminalDesktop::offerSettings(const QString&, const QString&, const QString&,
+                                    const QString& details)
 {
-    message(title, text);
-    Console().err(
-        QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用 QUILLMERE_<设置名> 环境变量）"));
+    // Nobody can press "去设置" here, so the operation fails, and its failure line carries the
+    // box's sentence. A script's author also needs the names the window folds under details.
+    Console().err(QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用环境变量给出）"));
+    if (!details.isEmpty()) {
+        Console().err(details);
+    }
     return false;
 }
 
@@ -83,6 +88,35 @@ void TerminalDesktop::waitToRetry(const QString& what, int seconds)
     }
     std::fputs("\n", stderr);
     std::fflush(stderr);
+}
+
+void TerminalBar::show(int done, const QString& name)
+{
+    if (total_ < 2) {
+        return;
+    }
+    constexpr int kWidth = 30;
+    const int filled = kWidth * done / total_;
+    const QString line =
+        QStringLiteral("[%1%2] %3/%4 %5")
+            .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('-')))
+            .arg(done)
+            .arg(total_)
+            .arg(name.left(40));
+    std::fputs((QLatin1Char('\r') + line.leftJustified(width_)).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    width_ = std::max(width_, int(line.size()));
+}
+
+void TerminalBar::clear()
+{
+    if (width_ > 0) {
+        std::fputs((QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) + QLatin1Char('\r'))
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        std::fflush(stderr);
+    }
 }
 
 void TerminalDesktop::showResult(const QString&) {}

@@ -32,7 +32,8 @@ public:
     QString saveFile(const SaveDialog& dialog) override;
     QString chooseFolder(DialogKind kind, const QString& title) override;
     void message(const QString& title, const QString& text) override;
-    bool offerSettings(const QString& title, const QString& text, const QString& name) override;
+    bool offerSettings(const QString& title, const QString& text, const QString& name,
+                       const QString& details = {}) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
@@ -45,6 +46,20 @@ public:
     void endProgress() override;
     void minimizeWorkbench() override;
     void restoreWorkbench() override;
+};
+
+// A bar on standard error while several files are worked through; results stay on their own
+// lines on standard output.
+class TerminalBar
+{
+public:
+    explicit TerminalBar(int total) : total_(total) {}
+    void show(int done, const QString& name);
+    void clear();
+
+private:
+    int total_;
+    int width_ = 0;
 };
 
 // Handlers' diagnostic lines go to standard error, so standard output holds the results alone.

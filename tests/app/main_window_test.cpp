@@ -218,7 +218,8 @@ TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
     w.t.settings.bdhost.clear();
     w.window.run(QStringLiteral("HeibaiTXShangse"));
     EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：")));
-    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("bdhost")));
+    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("AI开放平台的地址")))
+        << w.window.statusLine()->text().toStdString();
     ASSERT_FALSE(w.t.console.errLines.isEmpty());
     EXPECT_EQ(w.t.console.errLines.last(), w.window.statusLine()->text());
     EXPECT_FALSE(w.window.isBusy());
@@ -291,7 +292,7 @@ TEST(MainWindow, ARunEndedByACancelledDialogSaysSoAndNeverDone)
         SCOPED_TRACE(row.handler);
         Window w;
         w.window.workbench().picture.choose(w.t.writeFile(
-            QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+            QStringLiteral("cat.png"), test::encode(test::gradientImage(128, 128), "PNG")));
         w.window.run(QString::fromLatin1(row.handler)); // every dialog is cancelled
         EXPECT_EQ(w.window.statusLine()->text(), QString::fromUtf8(row.status));
     }
