@@ -149,8 +149,7 @@ void Configuration::noticeLocalEffects()
         }
     }
     // A newcomer without an account should find what works before finding what does not.
-    startNotice_ = QStringLiteral("没有账户也能用本地效果，例如图像去雾、图像去噪和无损放大；"
-                                  "其他效果要在设置里填上平台的密钥。");
+    startNotice_ = QStringLiteral("没有账户也能用本地效果，例如图像去雾、图像去噪和无损放大。");
 }
 
 void Configuration::refuseUnusable(const Settings& s)
