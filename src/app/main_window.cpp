@@ -93,6 +93,7 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     }
     if (!console) {
         ownConsole_ = std::make_unique<Console>();
+        ownConsole_->masking = &settings;
         console = ownConsole_.get();
     }
 
@@ -217,66 +218,6 @@ QLineEdit* MainWindow::entryField(Entry entry) const
     return entryFields_.value(int(entry));
 }
 
-void MainWindow::run(const QString& handler)
-{
-    const core::Operation* operation = core::operationNamed(handler);
-    const QString label = operation ? operation->label : handler;
-    const auto it = handlers_.constFind(handler);
-    if (it == handlers_.constEnd()) {
-        if (!busy_) {
-            setStatus(QStringLiteral("“%1”还不能使用").arg(label));
-        }
-        return;
-    }
-    const Handler& h = *it;
-    dispatch(label, [this, &h] { h(*wb_); });
-}
-
-void MainWindow::dispatch(const QString& label, const std::function<void()>& action)
-{
-    if (busy_) {
-        return; // one handler at a time; input is held back meanwhile, this guards the rest
-    }
-    busy_ = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    setStatus(QStringLiteral("正在运行：%1…").arg(label));
-    statusTouched_ = false;
-    try {
-        action();
-        if (!statusTouched_) {
-            setStatus(QStringLiteral("完成：%1").arg(label));
-        }
-    } catch (const Failure& f) {
-        const QString line = QStringLiteral("失败：%1").arg(f.reason());
-        wb_->console.err(line);
-        setStatus(line);
-        showNoteIfCut();
-        if (!f.setting().isEmpty()) {
-            // The keys are at fault: the box's "去设置" opens the dialog at the one to check.
-            wb_->desktop.offerSettings(QStringLiteral("注意"), f.reason(), f.setting());
-        }
-    } catch (const std::exception& e) {
-        const QString line = QStringLiteral("失败：%1").arg(QString::fromUtf8(e.what()));
-        wb_->console.err(line);
-        setStatus(line);
-        showNoteIfCut();
-    } catch (...) {
-        const QString line = QStringLiteral("失败：%1 遇到未知错误").arg(label);
-        wb_->console.err(line);
-        setStatus(line);
-    }
-    showBusy(QString(), 0, 0);
-    QApplication::restoreOverrideCursor();
-    busy_ = false;
-}
-
-void MainWindow::setStatus(const QString& line)
-{
-    statusTouched_ = true;
-    status_->setText(line);
-    status_->setToolTip(line); // the whole line on hover, however narrow the window
-}
-
 bool MainWindow::statusIsCut() const
 {
     return status_->fontMetrics().horizontalAdvance(status_->text()) > status_->width();
@@ -370,6 +311,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::chooseAtStart(const QString& path)
+{
+    if (path.isEmpty()) {
+        return;
+    }
+    // Through the dispatcher, so that a file that cannot be read is reported as after a press.
+    dispatch(core::operationNamed(QStringLiteral("selectpic"))->label,
+             [this, path] { choosePicture(path); });
 }
 
 void MainWindow::jietumode()

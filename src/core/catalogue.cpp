@@ -20,14 +20,11 @@ namespace qm::core {
 
 namespace {
 
-const QString kAiPlatform = QStringLiteral("AI 开放平台");
-
-PlatformNeeds aiPlatform(CredentialSet set)
+// The platform's address and one application's key pair.
+QStringList aiPlatform(CredentialSet set)
 {
     const Settings names;
-    return {kAiPlatform,
-            set,
-            {QStringLiteral("bdhost"), names.apiKeyName(set), names.secretKeyName(set)}};
+    return {QStringLiteral("bdhost"), names.apiKeyName(set), names.secretKeyName(set)};
 }
 
 Operation operation(const char* handler, const char* label, Handler run)
@@ -46,7 +43,7 @@ Operation effect(const char* handler, const char* label, const char* cliName, co
                  const char* resultMember = "image")
 {
     Operation op = operation(handler, label, {});
-    op.platform = aiPlatform(CredentialSet::Effects);
+    op.settings = aiPlatform(CredentialSet::Effects);
     op.cliName = QString::fromLatin1(cliName);
     op.nameFormat = QString::fromUtf8(nameFormat);
     op.endpoint = QString::fromLatin1(endpoint);
@@ -79,9 +76,9 @@ Operation withLocal(Operation op, engine::JobMaker job, const char* note = "")
     return op;
 }
 
-Operation onPlatform(Operation op, PlatformNeeds needs, const char* cliName = "")
+Operation onPlatform(Operation op, QStringList needs, const char* cliName = "")
 {
-    op.platform = std::move(needs);
+    op.settings = std::move(needs);
     op.cliName = QString::fromLatin1(cliName);
     return op;
 }
@@ -129,10 +126,10 @@ Operation denoising()
 }
 
 Operation paintingOp(const char* handler, const char* label, void (*run)(Workbench&),
-                     PlatformNeeds needs)
+                     QStringList needs)
 {
     Operation op = operation(handler, label, run);
-    op.platform = std::move(needs);
+    op.settings = std::move(needs);
     op.reads = {Entry::Title, Entry::Style};
     return op;
 }
@@ -140,15 +137,11 @@ Operation paintingOp(const char* handler, const char* label, void (*run)(Workben
 QList<Control> buildPanel()
 {
     using engine::pictureJob;
-    const PlatformNeeds recognition = aiPlatform(CredentialSet::Recognition);
-    const PlatformNeeds paintingKeys = aiPlatform(CredentialSet::Painting);
-    const PlatformNeeds sdk{kAiPlatform,
-                            CredentialSet::Sdk,
-                            {QStringLiteral("bdhost"), QStringLiteral("wxpage"),
-                             QStringLiteral("API_KEYwx"), QStringLiteral("SECRET_KEYwx")}};
-    const PlatformNeeds cutoutService{QStringLiteral("抠图服务"),
-                                      std::nullopt,
-                                      {QStringLiteral("kthost"), QStringLiteral("API_KEYkt")}};
+    const QStringList recognition = aiPlatform(CredentialSet::Recognition);
+    const QStringList paintingKeys = aiPlatform(CredentialSet::Painting);
+    const QStringList sdk{QStringLiteral("bdhost"), QStringLiteral("wxpage"),
+                          QStringLiteral("API_KEYwx"), QStringLiteral("SECRET_KEYwx")};
+    const QStringList cutoutService{QStringLiteral("kthost"), QStringLiteral("API_KEYkt")};
     // Several result names do not repeat their button's label; users find their files by these
     // names, so they stay exactly as they have always been.
     return {

@@ -13,23 +13,15 @@
 
 namespace qm::core {
 
-// The settings an operation needs before it may use a platform, and that platform's name as the
-// settings gate says it.
-struct PlatformNeeds
-{
-    QString service;
-    // The key pair's group in the settings, where the keys come as a pair of one application.
-    std::optional<CredentialSet> credentials;
-    QStringList settings; // checked in this order; empty: the operation never uses a platform
-};
-
 // One operation: everything the panel, the engine choice, the settings gate and the command line
 // know about it, and the code that runs each of its forms.
 struct Operation
 {
     QString handler; // the name a button calls it by
     QString label;   // the button's text, and the operation's name in status lines
-    PlatformNeeds platform;
+    // The settings it needs before it may use a platform, checked in this order (the settings
+    // gate words them by the keys' group); empty: the operation never uses a platform.
+    QStringList settings;
     QString cliName;    // the command line's English name; empty: not on the command line
     QString nameFormat; // the result's name, "%s" the picture's stem; empty: the person names it
     QString endpoint;   // the platform service's path, where it sends one picture to one service

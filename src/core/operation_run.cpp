@@ -3,6 +3,7 @@
 
 #include "engine/engine_choice.h"
 #include "workbench/failure.h"
+#include "workbench/setting_words.h"
 
 namespace qm::core {
 
@@ -18,39 +19,29 @@ QString firstProblem(const Settings& settings, const QStringList& names)
     return {};
 }
 
-// One sentence: what the button needs and which setting is missing, never a value.
-QString needsPlatformText(const Settings& settings, const Operation& operation, const QString& name)
-{
-    return QStringLiteral("“%1”要用%2的服务，可是设置 %3 %4，请按“去设置”填写。")
-        .arg(operation.label, operation.platform.service, name, settingProblem(settings, name));
-}
-
-Failure missingSetting(const Settings& settings, const QString& name)
-{
-    return Failure(QStringLiteral("设置 %1 %2（%3）")
-                       .arg(name, settingProblem(settings, name), settings.filePath));
-}
-
-// Offers the settings for each missing one in turn. True when the platform can be used now;
+// Offers the settings while something is missing, naming the keys to get and where they come
+// from; the settings' own names go under the details. True when the platform can be used now;
 // false when the person chose the local form instead.
 bool settleSettings(Workbench& wb, const Operation& operation)
 {
-    const QStringList& needed = operation.platform.settings;
+    const QString& label = operation.label;
+    const QStringList& needed = operation.settings;
     for (QString name = firstProblem(wb.settings, needed); !name.isEmpty();
          name = firstProblem(wb.settings, needed)) {
-        const QString text = needsPlatformText(wb.settings, operation, name);
+        const QString text = needSentence(wb.settings, label, needed);
+        const QString details = needDetails(wb.settings, needed);
         if (operation.local) {
             const SettingsOffer answer =
-                wb.desktop.offerSettingsOrLocal(QStringLiteral("提示"), text, name);
+                wb.desktop.offerSettingsOrLocal(QStringLiteral("提示"), text, name, details);
             if (answer == SettingsOffer::Local) {
                 return false;
             }
             if (answer != SettingsOffer::Saved || !settingProblem(wb.settings, name).isEmpty()) {
-                throw missingSetting(wb.settings, name);
+                throw Failure(needSentence(wb.settings, label, needed));
             }
-        } else if (!wb.desktop.offerSettings(QStringLiteral("提示"), text, name) ||
+        } else if (!wb.desktop.offerSettings(QStringLiteral("提示"), text, name, details) ||
                    !settingProblem(wb.settings, name).isEmpty()) {
-            throw missingSetting(wb.settings, name);
+            throw Failure(needSentence(wb.settings, label, needed));
         }
     }
     return true;
@@ -58,6 +49,7 @@ bool settleSettings(Workbench& wb, const Operation& operation)
 
 void runLocally(Workbench& wb, const Operation& operation)
 {
+    wb.outcome.engine = EngineUsed::Local;
     engine::runLocal(wb, *operation.local, operation.label, localNameFormat(operation.nameFormat));
 }
 
@@ -65,7 +57,7 @@ void runLocally(Workbench& wb, const Operation& operation)
 
 void runOperation(Workbench& wb, const Operation& operation)
 {
-    if (operation.platform.settings.isEmpty()) {
+    if (operation.settings.isEmpty()) {
         operation.run(wb);
         return;
     }
@@ -75,15 +67,13 @@ void runOperation(Workbench& wb, const Operation& operation)
                           .arg(wb.settings.engine, wb.settings.filePath));
     }
     const bool hasLocal = operation.local.has_value();
-    const bool ready = firstProblem(wb.settings, operation.platform.settings).isEmpty();
-    if (engine::chooseEngine(*mode, ready, hasLocal) == engine::Engine::Local) {
+    const bool ready = firstProblem(wb.settings, operation.settings).isEmpty();
+    if (engine::chooseEngine(*mode, ready, hasLocal) == engine::Engine::Local ||
+        (!ready && !settleSettings(wb, operation))) {
         runLocally(wb, operation);
         return;
     }
-    if (!ready && !settleSettings(wb, operation)) {
-        runLocally(wb, operation);
-        return;
-    }
+    wb.outcome.engine = EngineUsed::Cloud;
     operation.run(wb);
     if (hasLocal) {
         wb.desktop.status(QStringLiteral("完成：%1（AI 开放平台处理）").arg(operation.label));

@@ -53,9 +53,23 @@ void Desktop::messageWithDetails(const QString& title, const QString& text, cons
 }
 
 SettingsOffer Desktop::offerSettingsOrLocal(const QString& title, const QString& text,
-                                            const QString& name)
+                                            const QString& name, const QString& details)
 {
-    return offerSettings(title, text, name) ? SettingsOffer::Saved : SettingsOffer::Dismissed;
+    return offerSettings(title, text, name, details) ? SettingsOffer::Saved
+                                                     : SettingsOffer::Dismissed;
+}
+
+void Desktop::waitToRetry(const QString& what, int seconds)
+{
+    for (int left = seconds; left > 0; --left) {
+        status(retryCountdown(what, left));
+        pause(std::chrono::seconds(1));
+    }
+}
+
+QString retryCountdown(const QString& what, int secondsLeft)
+{
+    return QStringLiteral("%1，%2 秒后再试…").arg(what).arg(secondsLeft);
 }
 
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)

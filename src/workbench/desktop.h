@@ -55,12 +55,14 @@ public:
     virtual void messageWithDetails(const QString& title, const QString& text,
                                     const QString& details);
     // A message about a missing or bad setting, with a button "去设置" that opens the settings
-    // dialog at that setting. True when the user went there and saved.
-    virtual bool offerSettings(const QString& title, const QString& text, const QString& name) = 0;
+    // dialog at that setting. True when the user went there and saved. details: the settings'
+    // own names, folded away like messageWithDetails() (empty: none).
+    virtual bool offerSettings(const QString& title, const QString& text, const QString& name,
+                               const QString& details = {}) = 0;
     // The same message with a third button "本地处理", for an operation that has a local form.
     // Without an override the third button is not offered.
     virtual SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
-                                               const QString& name);
+                                               const QString& name, const QString& details = {});
 
     // The shell: open a file or folder with its default application, an address in the browser,
     // start a program without waiting. False when the shell refused.
@@ -70,6 +72,10 @@ public:
 
     // A fixed wait that keeps the window painted (with a countdown when long) and takes no input.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // The wait before a request is sent again, counting down what is being waited for ("…，3 秒
+    // 后再试…"). By default second by second on the status line with pause(); a desktop whose
+    // pauses only stand for what a person would watch must still wait here.
+    virtual void waitToRetry(const QString& what, int seconds);
 
     // A saved result shown beside the current picture in the preview, to compare the two.
     virtual void showResult(const QString& path) = 0;
@@ -100,6 +106,9 @@ public:
 private:
     Desktop& desktop_;
 };
+
+// One line of the countdown before a request is sent again.
+QString retryCountdown(const QString& what, int secondsLeft);
 
 // What a save dialog returns for a typed name: the default suffix is added when the name's
 // file part has no extension of its own.

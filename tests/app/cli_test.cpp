@@ -1,12 +1,16 @@
+#include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace qm::app {
 namespace {
@@ -24,7 +28,8 @@ struct Cli : ::testing::Test
         QString err;
     };
 
-    Run run(const QStringList& arguments, const QByteArray& settings = {})
+    Run run(const QStringList& arguments, const QByteArray& settings = {},
+            const QHash<QString, QString>& variables = {})
     {
         const QString config = dir.filePath(QStringLiteral("quillmere.ini"));
         if (!settings.isEmpty()) {
@@ -41,6 +46,9 @@ struct Cli : ::testing::Test
         }
         env.insert(QStringLiteral("QUILLMERE_CONFIG"), config);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        for (auto it = variables.begin(); it != variables.end(); ++it) {
+            env.insert(it.key(), it.value());
+        }
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
@@ -70,10 +78,13 @@ TEST_F(Cli, AppliesLocalEffectsWithoutKeysOneLinePerFile)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地.png")));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/b-图像去雾-本地.png")));
 
-    // A second run keeps the first results and writes beside them.
+    // A second run keeps the first results and writes beside them, and its line says so.
     r = run({"apply", "quwu", a, "-o", out});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地 (2).png")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "（本地处理；a-图像去雾-本地.png 已存在，结果存为 a-图像去雾-本地 (2).png）")))
+        << r.out.toStdString();
 
     // Every local effect, beside its source by default.
     for (const char* effect :
@@ -99,11 +110,14 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         const char* stderrSays;
     } cases[] = {
         {"one file missing", {"apply", "sharpen", good, missing}, 1, "missing.png"},
-        {"platform-only effect without keys", {"apply", "colourize", good}, 1, "bdhost"},
+        {"platform-only effect without keys",
+         {"apply", "colourize", good},
+         1,
+         "“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”应用的 API Key 和 Secret Key"},
         {"cloud asked for without keys",
          {"apply", "dehaze", good, "--engine", "cloud"},
          1,
-         "bdhost"},
+         "QUILLMERE_SECRET_KEYtx"},
         {"strength out of range", {"apply", "denoise", good, "--strength", "500"}, 1, "50 到 200"},
         {"unknown effect", {"apply", "blur", good}, 2, "blur"},
         {"unknown engine", {"apply", "dehaze", good, "--engine", "gpu"}, 2, "--engine"},
@@ -118,6 +132,79 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrSays))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("good-黑白图上色后.png"))));
+}
+
+// Keys in the environment and no address anywhere: the request goes to the platform's published
+// address. A proxy that is not there stands between, so the run ends the same way with or without
+// internet, with the sentence that names the host the request was for.
+TEST_F(Cli, KeysFromTheEnvironmentReachThePublishedAddress)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the system proxy in the user's Internet Settings, not in "
+                    "https_proxy";
+#endif
+    const QString good = picture("good.png");
+    const QByteArray closed = test::FakePlatform::closedPortUrl();
+    const Run r = run({"apply", "colourize", good}, {},
+                      {{QStringLiteral("QUILLMERE_API_KEYtx"), QStringLiteral("envKey")},
+                       {QStringLiteral("QUILLMERE_SECRET_KEYtx"), QStringLiteral("envSecret")},
+                       {QStringLiteral("https_proxy"), QString::fromLatin1(closed)},
+                       {QStringLiteral("HTTPS_PROXY"), QString::fromLatin1(closed)},
+                       {QStringLiteral("no_proxy"), QString()},
+                       {QStringLiteral("NO_PROXY"), QString()}});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("aip.baidubce.com"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("envSecret")));
+}
+
+// Refused before anything runs, naming the setting, where 4294968 s once became 0.7 s.
+TEST_F(Cli, ATimeoutOutOfRangeStopsTheRunAtStart)
+{
+    const QString good = picture("good.png");
+    Run r = run({"apply", "dehaze", good}, "[General]\ntimeout_seconds=4294968\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("timeout_seconds"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 到 3600")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("good-图像去雾-本地.png"))));
+
+    r = run({"apply", "dehaze", good}, {},
+            {{QStringLiteral("QUILLMERE_timeout_seconds"), QStringLiteral("3601")}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("QUILLMERE_timeout_seconds"))) << r.err.toStdString();
+}
+
+// The window refuses the same timeout at its start: the box that says so waits for a person, so
+// the line on standard error is what this test reads before it ends the program.
+TEST_F(Cli, TheWindowDoesNotStartWithATimeoutOutOfRange)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows package carries no offscreen platform plugin";
+#endif
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(u"QUILLMERE_")) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("QUILLMERE_CONFIG"), dir.filePath(QStringLiteral("quillmere.ini")));
+    env.insert(QStringLiteral("QUILLMERE_timeout_seconds"), QStringLiteral("4294968"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(QM_PROGRAM), {});
+    QString err;
+    for (int tries = 0;
+         tries < 240 && !err.contains(u"timeout_seconds") && window.state() != QProcess::NotRunning;
+         ++tries) {
+        window.waitForReadyRead(250);
+        err += QString::fromUtf8(window.readAllStandardError());
+    }
+    err += QString::fromUtf8(window.readAllStandardError());
+    window.kill();
+    window.waitForFinished();
+    EXPECT_TRUE(err.contains(QStringLiteral("timeout_seconds 只能是 1 到 3600")))
+        << err.toStdString();
 }
 
 TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
@@ -138,9 +225,88 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
     r = run({"tools", "turn", "cw", p});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(p + QStringLiteral("顺时针90度后.jpg")).size(), QSize(32, 48));
+    // A turn already there is kept; the second goes beside it and the line says where.
+    QFile earlier(p + QStringLiteral("顺时针90度后.jpg"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write("the user's own");
+    earlier.close();
+    r = run({"tools", "turn", "cw", p});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(p + QStringLiteral("顺时针90度后 (2).jpg")).size(), QSize(32, 48));
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "另存：turn.png顺时针90度后.jpg 已存在，结果存为 turn.png顺时针90度后 (2).jpg")))
+        << r.out.toStdString();
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "the user's own");
     r = run({"tools", "cut", "2", "3", p, "-o", dir.filePath(QStringLiteral("pieces"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("pieces"))).entryList(QDir::Files).size(), 6);
+}
+
+// The platform's keys for the effects, as a script's environment gives them.
+QHash<QString, QString> platformAt(const test::FakePlatform& platform)
+{
+    return {{QStringLiteral("QUILLMERE_bdhost"), QString::fromLatin1(platform.baseUrl())},
+            {QStringLiteral("QUILLMERE_API_KEYtx"), QStringLiteral("cliApiKey000000000000000")},
+            {QStringLiteral("QUILLMERE_SECRET_KEYtx"),
+             QStringLiteral("cliSecretKey00000000000000000000")}};
+}
+
+const QByteArray kColourize = "/rest/2.0/image-process/v1/colourize";
+
+TEST_F(Cli, TooManyRequestsWaitsOneThenTwoSecondsCountingDownOnStandardError)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    std::mutex mutex;
+    std::vector<qint64> sentAt;
+    QElapsedTimer clock;
+    clock.start();
+    platform.handle(kColourize, [&](const test::RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        sentAt.push_back(clock.elapsed());
+        if (sentAt.size() <= 2) {
+            return test::ScriptedReply::json(
+                R"({"error_code": 18, "error_msg": "Open api qps request limit reached"})");
+        }
+        return test::ScriptedReply::json(
+            "{\"log_id\": 7, \"image\": \"" +
+            test::encode(test::gradientImage(16, 16), "PNG").toBase64() + "\"}");
+    });
+    const Run r = run({"apply", "colourize", picture("a.png")}, {}, platformAt(platform));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(sentAt.size(), 3u);
+    // Lower bounds only: a loaded machine may wait longer, never shorter.
+    EXPECT_GE(sentAt[1] - sentAt[0], 950);
+    EXPECT_GE(sentAt[2] - sentAt[1], 1950);
+    for (const char* countdown :
+         {"第 1 次重试，1 秒后再试", "第 2 次重试，2 秒后再试", "第 2 次重试，1 秒后再试"}) {
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(countdown))) << r.err.toStdString();
+    }
+}
+
+TEST_F(Cli, KeysQuotedByThePlatformNeverReachTheTerminal)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    const QHash<QString, QString> environment = platformAt(platform);
+    const QString key = environment.value(QStringLiteral("QUILLMERE_API_KEYtx"));
+    const QString secret = environment.value(QStringLiteral("QUILLMERE_SECRET_KEYtx"));
+    platform.script(
+        kColourize,
+        test::ScriptedReply::json(
+            QStringLiteral(
+                R"({"error_code": 999999, "error_msg": "client %1 secret %2 is not allowed"})")
+                .arg(key, secret)
+                .toUtf8()));
+    const Run r = run({"apply", "colourize", picture("a.png")}, {}, environment);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("999999"))) << r.err.toStdString();
+    for (const QString& printed : {r.out, r.err}) {
+        EXPECT_FALSE(printed.contains(key)) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(secret)) << printed.toStdString();
+    }
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // the status line or a message box), and no file of the user's is changed, removed, or joined by
 // a half-written result.
 
-#include "core/operation_run.h"
 #include "cutout/handlers.h"
 #include "proof/folder_state.h"
+#include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -21,9 +21,7 @@ namespace {
 
 HandlerTable allHandlers()
 {
-    HandlerTable table;
-    core::addHandlers(table);
-    return table;
+    return qm::test::catalogueForms();
 }
 
 QByteArray transparentPng(int width = 40, int height = 30)

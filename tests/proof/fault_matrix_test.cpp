@@ -2,10 +2,10 @@
 // runs the handler as the dispatcher does, then checks where it ended, what it left on disk, that
 // it came back within the time limit, and that the next press works against a healthy platform.
 
-#include "core/operation_run.h"
 #include "cutout/handlers.h"
 #include "proof/folder_state.h"
 #include "proof/platform_replies.h"
+#include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -252,9 +252,7 @@ const Ending& expectedEnding(const Family& family, Fault fault)
 
 HandlerTable allHandlers()
 {
-    HandlerTable table;
-    core::addHandlers(table);
-    return table;
+    return qm::test::catalogueForms();
 }
 
 // One cell: a healthy platform whose target path misbehaves while `faulty` is set.

@@ -2,8 +2,8 @@
 // "too many requests" is waited out three times at most, and a request that got no reply is never
 // sent again. One table over the request kinds, each run as its button runs it.
 
-#include "core/operation_run.h"
 #include "proof/platform_replies.h"
+#include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -70,7 +70,7 @@ struct Press
         t.entries.setText(Entry::Right, QStringLiteral("5"));
         t.entries.setText(Entry::Bottom, QStringLiteral("6"));
         t.entries.setText(Entry::Style, QStringLiteral("5"));
-        core::addHandlers(handlers);
+        handlers = qm::test::catalogueForms();
     }
 
     // Presses the button as the dispatcher does; true when the run went to its end.

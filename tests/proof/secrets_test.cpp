@@ -3,9 +3,9 @@
 // cannot be reached: no key, secret or token may reach standard output, standard error, the
 // status line or a message box.
 
-#include "core/operation_run.h"
 #include "cutout/handlers.h"
 #include "proof/platform_replies.h"
+#include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -180,8 +180,9 @@ struct Session
 
 HandlerTable allHandlers()
 {
-    HandlerTable table;
-    core::addHandlers(table);
+    HandlerTable table = qm::test::catalogueForms();
+    // The screenshot waits for a drag over a real screen and sends nothing; its own tests drive it.
+    table.remove(QStringLiteral("vabojietu"));
     return table;
 }
 
