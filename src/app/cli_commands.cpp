@@ -4,6 +4,7 @@
 #include "app/control_table.h"
 #include "app/terminal_desktop.h"
 #include "cloud/handlers.h"
+#include "cutout/handlers.h"
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
 #include "tools/geometry.h"
@@ -173,6 +174,7 @@ int runApply(const QStringList& arguments)
     Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
     HandlerTable handlers;
     cloud::addHandlers(handlers);
+    cutout::addHandlers(handlers);
     engine::addEngineChoice(handlers, buttonLabels());
     const Handler handler = handlers.value(effect->handler);
 

@@ -24,7 +24,8 @@ struct Cli : ::testing::Test
         QString err;
     };
 
-    Run run(const QStringList& arguments, const QByteArray& settings = {})
+    Run run(const QStringList& arguments, const QByteArray& settings = {},
+            const QString& cutoutModel = {})
     {
         const QString config = dir.filePath(QStringLiteral("quillmere.ini"));
         if (!settings.isEmpty()) {
@@ -41,11 +42,16 @@ struct Cli : ::testing::Test
         }
         env.insert(QStringLiteral("QUILLMERE_CONFIG"), config);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        // Always named, so a model installed on the machine never decides a test.
+        env.insert(QStringLiteral("QUILLMERE_CUTOUT_MODEL"),
+                   cutoutModel.isEmpty() ? dir.filePath(QStringLiteral("no-model.onnx"))
+                                         : cutoutModel);
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.start(QStringLiteral(QM_PROGRAM), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
+        // A cut-out runs a network of 176 MB per file; the other commands take a moment.
+        EXPECT_TRUE(process.waitForFinished(240000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -109,6 +115,10 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         {"unknown engine", {"apply", "dehaze", good, "--engine", "gpu"}, 2, "--engine"},
         {"inpaint without a region", {"apply", "inpaint", good}, 2, "--region"},
         {"no file", {"apply", "dehaze"}, 2, "apply --help"},
+        {"local cut-out without its model",
+         {"apply", "cutout", good, "--engine", "local"},
+         1,
+         "quillmere-cutout-model"},
         {"unknown tool", {"tools", "spin", good}, 2, "tools --help"},
     };
     for (const auto& c : cases) {
@@ -141,6 +151,27 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
     r = run({"tools", "cut", "2", "3", p, "-o", dir.filePath(QStringLiteral("pieces"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("pieces"))).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
+{
+    const QString model = QStringLiteral(QM_CUTOUT_MODEL);
+    if (!QFileInfo(model).isFile()) {
+        GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL
+                        " (scripts/fetch-cutout-model makes it); the local cut-out is not run";
+    }
+    const QString a = picture("a.png");
+    const QString b = picture("b.png");
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run r = run({"apply", "cutout", a, b, "--engine", "local", "-o", out}, {}, model);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("本地处理")), 2) << r.out.toStdString();
+    for (const char* name : {"未命名抠图-本地.png", "未命名抠图-本地 (2).png"}) {
+        SCOPED_TRACE(name);
+        const QImage cut(out + QLatin1Char('/') + QString::fromUtf8(name));
+        EXPECT_EQ(cut.size(), QSize(48, 32));
+        EXPECT_TRUE(cut.hasAlphaChannel());
+    }
 }
 
 } // namespace
