@@ -186,6 +186,7 @@ int runApply(const QStringList& arguments)
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
         desktop.savedPath.clear();
+        desktop.suggestedName.clear();
         desktop.lastStatus.clear();
         QString reason;
         try {
@@ -197,7 +198,9 @@ int runApply(const QStringList& arguments)
         const bool written = !desktop.savedPath.isEmpty() && QFileInfo::exists(desktop.savedPath);
         bar.clear();
         if (reason.isEmpty() && written) {
-            const bool local = desktop.savedPath.contains(QStringLiteral("-本地."));
+            // The suggested name carries the local mark; the free name found beside an earlier
+            // result ("… (2).png") no longer ends with it.
+            const bool local = desktop.suggestedName.contains(QStringLiteral("-本地."));
             terminal().out(
                 QStringLiteral("成功：%1 → %2（%3）")
                     .arg(shown(file), shown(desktop.savedPath),

@@ -32,6 +32,7 @@ QString TerminalDesktop::openFile(DialogKind, const QString&)
 QString TerminalDesktop::saveFile(const SaveDialog& dialog)
 {
     // A script chose the folder, not the name: an earlier result is kept, never replaced.
+    suggestedName = dialog.initialName;
     savedPath =
         freeNameIn(outputFolder, withDefaultSuffix(dialog.initialName, dialog.defaultSuffix));
     return savedPath;

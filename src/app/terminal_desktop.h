@@ -17,6 +17,7 @@ public:
     QString outputFolder;      // where save dialogs put their results
     QStringList folderAnswers; // answers to folder dialogs, in order
     QString savedPath;         // the last path a save dialog handed out
+    QString suggestedName;     // the name that dialog was asked for, before a free one was found
     QStringList openedPaths;   // what the window would have opened
     QString lastStatus;
 

@@ -76,9 +76,10 @@ TEST_F(Cli, AppliesLocalEffectsWithoutKeysOneLinePerFile)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地.png")));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/b-图像去雾-本地.png")));
 
-    // A second run keeps the first results and writes beside them.
+    // A second run keeps the first results and writes beside them, still saying which engine.
     r = run({"apply", "quwu", a, "-o", out});
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("本地处理"))) << r.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地 (2).png")));
 
     // Every local effect, beside its source by default.

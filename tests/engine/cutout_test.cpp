@@ -51,8 +51,8 @@ struct MixedEdge
 {
     cv::Vec3b f{200, 40, 40};
     cv::Vec3b b{40, 180, 40};
-    cv::Mat alpha{200, 300, CV_8U};
-    cv::Mat picture{200, 300, CV_8UC3};
+    cv::Mat alpha = cv::Mat(200, 300, CV_8U);
+    cv::Mat picture = cv::Mat(200, 300, CV_8UC3);
     MixedEdge()
     {
         for (int x = 0; x < alpha.cols; ++x) {
@@ -91,36 +91,27 @@ TEST(CutoutMatte, RimLosesTheBackgroundsColourAndTheRestKeepsThePictures)
     }
 }
 
-TEST(CutoutMatte, MaskEdgeFollowsThePicturesEdgeAtFullSize)
+TEST(CutoutMatte, MaskEdgeMovesToThePicturesEdgeAtFullSize)
 {
-    // A sharp edge at column 1001 of a picture twice the network's side; the mask knows only
-    // roughly where it is (a soft step six of its pixels wide, a little off).
+    // A sharp edge at column 1001 of a picture twice the network's side; the mask puts its own
+    // edge a little early, at column 499 of its 1024 (998 at full size).
     const cv::Size size(2 * kCutoutModelSide, 3 * kCutoutModelSide / 2);
     cv::Mat picture(size, CV_8UC3, cv::Scalar(40, 40, 40));
     picture.colRange(1001, size.width).setTo(cv::Scalar(220, 210, 200));
-    cv::Mat mask(kCutoutModelSide, kCutoutModelSide, CV_32F);
-    for (int x = 0; x < mask.cols; ++x) {
-        mask.col(x).setTo(std::clamp((504.0 - x) / 6.0, 0.0, 1.0));
-    }
+    cv::Mat mask(kCutoutModelSide, kCutoutModelSide, CV_32F, cv::Scalar(0));
+    mask.colRange(0, 499).setTo(1.0);
     Progress progress;
     const cv::Mat alpha = alphaAtFullSize(picture, mask, progress, 0, 100);
     ASSERT_EQ(alpha.size(), size);
     ASSERT_EQ(alpha.type(), CV_8U);
 
-    const cv::Mat row = alpha.row(size.height / 2);
-    int firstBelowHigh = -1, firstBelowLow = -1;
-    for (int x = 0; x < row.cols; ++x) {
-        if (firstBelowHigh < 0 && row.at<uchar>(x) < 230) {
-            firstBelowHigh = x;
-        }
-        if (firstBelowLow < 0 && row.at<uchar>(x) < 25) {
-            firstBelowLow = x;
-        }
-    }
-    // Plain enlargement would spread the step over a dozen columns around 1002.
-    EXPECT_GE(firstBelowHigh, 997);
-    EXPECT_LE(firstBelowLow, 1004);
-    EXPECT_LE(firstBelowLow - firstBelowHigh, 4);
+    // Plain enlargement of the mask would give column 999 no alpha at all and 997 three quarters.
+    const auto at = [&](int x) { return int(alpha.at<uchar>(size.height / 2, x)); };
+    EXPECT_GE(at(990), 220);
+    EXPECT_GE(at(999), 150);
+    EXPECT_GE(at(1000), 128);
+    EXPECT_LE(at(1002), 25);
+    EXPECT_LE(at(1010), 5);
 }
 
 TEST(CutoutModel, VariableNamesTheOnlyPlaceAndAMissingModelIsSaidInOneSentence)
