@@ -6,8 +6,10 @@
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
 #include "workbench/settings.h"
+#include "workbench/workbench.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -25,11 +27,18 @@ int main(int argc, char** argv)
     qm::KeychainStore store;
     qm::Configuration configuration(qm::Settings::defaultPath(), &store);
     qm::Settings settings = configuration.load();
+    if (!configuration.startRefusal().isEmpty()) {
+        qm::Console().err(configuration.startRefusal());
+        QMessageBox::critical(nullptr, QStringLiteral("设置有误"), configuration.startRefusal());
+        return 1;
+    }
     qm::app::applyRadianceTheme(app);
     qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
 
     qm::app::MainWindow window(settings, http);
     window.enableSettings(settings, configuration);
     window.show();
+    // Qt has taken its own options (-platform, -style...) out of the arguments by now.
+    window.chooseAtStart(qm::app::startPicture(QCoreApplication::arguments().mid(1)));
     return app.exec();
 }

@@ -42,29 +42,32 @@ QByteArray formatName(const QByteArray& file, codec::FileFormat format)
     return QImageReader::imageFormat(&buffer);
 }
 
-// The picture as a person sees it, through the codec and under its decoding limits. A JPEG has
-// no alpha: transparent parts go onto white, as a viewer would show them.
-QImage decodeOpaqueUpright(const QByteArray& file, const QString& sizeText)
+// What names the picture in the failure: "图片" and its sides where they are known.
+QImage decodeNamed(const QByteArray& file, const QString& named)
 {
     codec::Picture picture;
     try {
         picture = codec::decodeUpright(file);
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("图片 %1 无法解码（%2），没有发送。请换一张图片。")
-                          .arg(sizeText, e.reason()));
+        throw Failure(
+            QStringLiteral("%1 无法解码（%2），没有发送。请换一张图片。").arg(named, e.reason()));
     }
-    const bool alpha = picture.layout() == codec::Layout::Rgba;
-    QImage image = codec::toQImage(std::move(picture));
-    if (!alpha) {
+    return codec::toQImage(std::move(picture));
+}
+
+// A JPEG has no alpha: transparent parts go onto white, as a viewer would show them.
+QImage opaque(QImage image)
+{
+    if (!image.hasAlphaChannel()) {
         return image;
     }
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
     {
-        QPainter painter(&opaque);
+        QPainter painter(&flat);
         painter.drawImage(0, 0, image);
     }
-    return opaque;
+    return flat;
 }
 
 QByteArray encodeJpeg(const QImage& image)
@@ -76,18 +79,42 @@ QByteArray encodeJpeg(const QImage& image)
     }
 }
 
-QSize scaledWithin(QSize size, int maxSide)
+// The largest size of the same shape within the longest side and the area (0: no such limit).
+QSize scaledWithin(QSize size, int maxSide, qint64 maxPixels)
 {
+    double f = 1;
     const int longSide = std::max(size.width(), size.height());
-    if (longSide <= maxSide) {
+    if (maxSide > 0 && longSide > maxSide) {
+        f = double(maxSide) / longSide;
+    }
+    const double area = double(size.width()) * size.height();
+    if (maxPixels > 0 && area * f * f > double(maxPixels)) {
+        f = std::sqrt(double(maxPixels) / area);
+    }
+    if (f >= 1) {
         return size;
     }
-    const double f = double(maxSide) / longSide;
-    return {std::max(1, int(std::lround(size.width() * f))),
-            std::max(1, int(std::lround(size.height() * f)))};
+    QSize target(std::max(1, int(std::lround(size.width() * f))),
+                 std::max(1, int(std::lround(size.height() * f))));
+    // Rounding may land a pixel over the area; the shorter way down keeps the shape.
+    while (maxPixels > 0 && qint64(target.width()) * target.height() > maxPixels) {
+        target = target.width() >= target.height() ? QSize(target.width() - 1, target.height())
+                                                   : QSize(target.width(), target.height() - 1);
+    }
+    return target;
+}
+
+QString sizeText(QSize size)
+{
+    return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
 }
 
 } // namespace
+
+QImage decodeUpright(const QByteArray& file)
+{
+    return decodeNamed(file, QStringLiteral("图片"));
+}
 
 FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
 {
@@ -106,33 +133,35 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     }
     const int shortSide = std::min(shown.width(), shown.height());
     const int longSide = std::max(shown.width(), shown.height());
-    const QString sizeText = QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height());
+    const QString shownText = sizeText(shown);
     if (shortSide < limits.minSide) {
         throw Failure(QStringLiteral("图片 %1 太小：%2服务要求每边至少 %3 像素，没有发送。请换一张"
                                      "更大的图片。")
-                          .arg(sizeText, limits.name)
+                          .arg(shownText, limits.name)
                           .arg(limits.minSide));
     }
     if (limits.maxAspect > 0 && double(longSide) / shortSide > limits.maxAspect) {
         throw Failure(QStringLiteral("图片 %1 太狭长：%2服务要求长边不超过短边的 %3 倍，没有发送。"
                                      "请先裁剪图片。")
-                          .arg(sizeText, limits.name)
+                          .arg(shownText, limits.name)
                           .arg(limits.maxAspect));
     }
     const bool formatOk = acceptedFormat(format);
-    const bool sidesOk = longSide <= limits.maxSide;
+    const bool sidesOk = limits.maxSide <= 0 || longSide <= limits.maxSide;
+    const bool areaOk =
+        limits.maxPixels <= 0 || qint64(shown.width()) * shown.height() <= limits.maxPixels;
     const bool sizeOk = base64Size(file.size()) <= limits.maxBase64Bytes;
-    if (formatOk && sidesOk && sizeOk) {
-        return {file, {}};
+    if (formatOk && sidesOk && areaOk && sizeOk) {
+        return {file, {}, shown, shown};
     }
 
-    const QImage upright = decodeOpaqueUpright(file, sizeText);
-    QSize target = scaledWithin(upright.size(), limits.maxSide);
+    const QImage upright = opaque(decodeNamed(file, QStringLiteral("图片 ") + shownText));
+    QSize target = scaledWithin(upright.size(), limits.maxSide, limits.maxPixels);
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
         if (std::min(target.width(), target.height()) < limits.minSide || attempt == 12) {
             throw Failure(QStringLiteral("图片 %1 无法压缩到%2服务的 %3 MB 上限以内，没有发送。")
-                              .arg(sizeText, limits.name, megabytes(limits.maxBase64Bytes)));
+                              .arg(shownText, limits.name, megabytes(limits.maxBase64Bytes)));
         }
         const QImage scaled =
             target == upright.size()
@@ -149,21 +178,26 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
         target = QSize(std::max(1, int(target.width() * f)), std::max(1, int(target.height() * f)));
     }
 
-    const QString targetText = QStringLiteral("%1×%2").arg(target.width()).arg(target.height());
+    const QString targetText = sizeText(target);
     QString note;
     if (!sidesOk) {
         note = QStringLiteral("图片 %1 超过该服务的 %2 像素上限，已缩小到 %3 后发送")
-                   .arg(sizeText)
+                   .arg(shownText)
                    .arg(limits.maxSide)
+                   .arg(targetText);
+    } else if (!areaOk) {
+        note = QStringLiteral("图片 %1 超过该服务的 %2 万像素上限，已缩小到 %3 后发送")
+                   .arg(shownText)
+                   .arg(limits.maxPixels / 10000)
                    .arg(targetText);
     } else if (!sizeOk) {
         note = QStringLiteral("图片 %1 超过该服务的 %2 MB 上限，已压缩为 %3 的 JPEG 后发送")
-                   .arg(sizeText, megabytes(limits.maxBase64Bytes), targetText);
+                   .arg(shownText, megabytes(limits.maxBase64Bytes), targetText);
     } else {
         note = QStringLiteral("该服务不接受 %1 格式的图片，已转为 %2 的 JPEG 后发送")
                    .arg(QString::fromLatin1(format.toUpper()), targetText);
     }
-    return {bytes, note};
+    return {bytes, note, upright.size(), target};
 }
 
 } // namespace qm::platform

@@ -2,12 +2,16 @@
 
 #include "cloud/picture_fit.h"
 #include "cloud/platform.h"
+#include "cloud/region_fit.h"
+#include "codec/picture_file.h"
+#include "codec/png_codec.h"
 #include "net/json_body.h"
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
 
 #include <QDir>
+#include <QRect>
 #include <QtNumeric>
 #include <array>
 #include <exception>
@@ -47,41 +51,89 @@ qint64 difference(qint64 edge, qint64 start)
     return result;
 }
 
+struct Sent
+{
+    qint64 left, top, width, height;
+};
+
+// The picture over the service's limits goes scaled, and the rectangle with it by the same
+// factor; the user measured it on the photo, so it is carried, never refused.
+Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, qint64 top,
+             qint64 right, qint64 bottom, QRect& onPhoto)
+{
+    const std::optional<QRect> inside = insidePicture(left, top, right, bottom, fitted.shown);
+    if (!inside) {
+        throw Failure(QStringLiteral("去除区域不在图片 %1×%2 之内，没有发送。请重新量坐标。")
+                          .arg(fitted.shown.width())
+                          .arg(fitted.shown.height()));
+    }
+    onPhoto = *inside;
+    const QRect sent = carriedTo(*inside, fitted.shown, fitted.sent);
+    wb.desktop.status(QStringLiteral("%1；去除区域按同一比例换算为 left %2 top %3 width %4 "
+                                     "height %5")
+                          .arg(fitted.note)
+                          .arg(sent.left())
+                          .arg(sent.top())
+                          .arg(sent.width())
+                          .arg(sent.height()));
+    return {sent.left(), sent.top(), sent.width(), sent.height()};
+}
+
+// The service answers at the size it was sent; the photo keeps its own, with only the
+// rectangle (and a feathered margin) taken from the answer.
+QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& result,
+                       const QRect& onPhoto)
+{
+    QImage returned;
+    try {
+        returned = platform::decodeUpright(result);
+    } catch (const Failure&) {
+        throw Failure(QStringLiteral("区域去除服务返回的图片无法解码，无法放回原图。请再试一次。"));
+    }
+    const QImage photo = platform::decodeUpright(file);
+    const QImage placed = placedBack(photo, returned, onPhoto);
+    wb.desktop.status(QStringLiteral("已把返回图片的去除区域放回原图，结果保持原图的 %1×%2")
+                          .arg(photo.width())
+                          .arg(photo.height()));
+    try {
+        return codec::encodePng(codec::fromQImage(placed));
+    } catch (const codec::CodecError& e) {
+        throw Failure(QStringLiteral("结果无法编码为 PNG：%1").arg(e.reason()));
+    }
+}
+
 void removeRegion(Workbench& wb)
 {
     if (anyRectanglePlaceholderLeft(wb.entries)) {
         startPaintProgram(wb);
     }
     const QByteArray file = wb.picture.readAll();
-    // The rectangle was measured on this very picture, so it is never fitted here, only checked.
     const platform::FittedPicture fitted =
         platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
-    if (!fitted.note.isEmpty()) {
-        throw Failure(QStringLiteral("%1。区域坐标是在原图上量的，所以没有自动缩小；请先把图片缩小"
-                                     "到该服务的上限以内，再量坐标。")
-                          .arg(fitted.note.section(QStringLiteral("，"), 0, 0)));
-    }
-    const QByteArray picture = file.toBase64();
+    const QByteArray picture = fitted.bytes.toBase64();
     QString token = platform::accessToken(wb, CredentialSet::Effects);
 
     const qint64 left = coordinate(wb, Entry::Left);
     const qint64 top = coordinate(wb, Entry::Top);
     const qint64 right = coordinate(wb, Entry::Right);
     const qint64 bottom = coordinate(wb, Entry::Bottom);
-    // Plain differences: the service judges a rectangle that is empty or lies outside.
-    const qint64 width = difference(right, left);
-    const qint64 height = difference(bottom, top);
+    const bool scaled = !fitted.note.isEmpty();
+    QRect onPhoto;
+    // Within the limits, plain differences: the service judges a rectangle that is empty or lies
+    // outside.
+    const Sent sent = scaled ? carried(wb, fitted, left, top, right, bottom, onPhoto)
+                             : Sent{left, top, difference(right, left), difference(bottom, top)};
 
-    wb.console.out(QStringLiteral("left:%1").arg(left));
-    wb.console.out(QStringLiteral("top:%1").arg(top));
-    wb.console.out(QStringLiteral("width:%1").arg(width));
-    wb.console.out(QStringLiteral("height:%1").arg(height));
+    wb.console.out(QStringLiteral("left:%1").arg(sent.left));
+    wb.console.out(QStringLiteral("top:%1").arg(sent.top));
+    wb.console.out(QStringLiteral("width:%1").arg(sent.width));
+    wb.console.out(QStringLiteral("height:%1").arg(sent.height));
 
     using net::JsonValue;
-    const JsonValue rectangle = JsonValue::object({{QStringLiteral("width"), width},
-                                                   {QStringLiteral("height"), height},
-                                                   {QStringLiteral("top"), top},
-                                                   {QStringLiteral("left"), left}});
+    const JsonValue rectangle = JsonValue::object({{QStringLiteral("width"), sent.width},
+                                                   {QStringLiteral("height"), sent.height},
+                                                   {QStringLiteral("top"), sent.top},
+                                                   {QStringLiteral("left"), sent.left}});
     const QByteArray body = net::writeJsonBody(
         JsonValue::object({{QStringLiteral("rectangle"), JsonValue::array({rectangle})},
                            {QStringLiteral("image"), QString::fromLatin1(picture)}}));
@@ -97,7 +149,8 @@ void removeRegion(Workbench& wb)
     const net::JsonValue reply =
         platform::replyJson(platform::sendCharged(wb, charged), QStringLiteral("区域去除服务"));
     const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
-    saveAndOpen(wb, result, QStringLiteral("%s-区域去除.png"));
+    saveAndOpen(wb, scaled ? atPhotoSize(wb, file, result, onPhoto) : result,
+                QStringLiteral("%s-区域去除.png"));
 }
 
 void showGuardBox(Workbench& wb, const QString& reason)

@@ -18,9 +18,10 @@ struct ServiceLimits
     qint64 maxBase64Bytes;
     LimitSource base64Source;
     int minSide;
-    int maxSide;
+    int maxSide; // 0: no limit on a side
     LimitSource sideSource;
     double maxAspect = 0; // long side over short side; 0: no limit
+    qint64 maxPixels = 0; // width times height; 0: no limit
 };
 
 // Every service that takes a picture, one row each.

@@ -16,12 +16,12 @@ using qm::test::FakePlatform;
 using qm::test::RecordedRequest;
 using qm::test::ScriptedReply;
 
-// A real 16 x 16 PNG, as the services check what they are sent, padded after its end so that
-// its Base64 text ends in "=="; with "+" and "/" inside it holds every character a form must
-// escape.
+// A real 64 x 64 PNG (over every service's smallest side), as the services check what they are
+// sent, padded after its end so that its Base64 text ends in "=="; with "+" and "/" inside it holds
+// every character a form must escape.
 inline QByteArray cloudTestPicture()
 {
-    QByteArray png = qm::test::encode(qm::test::gradientImage(16, 16), "PNG");
+    QByteArray png = qm::test::encode(qm::test::gradientImage(64, 64), "PNG");
     while (png.size() % 3 != 1) {
         png.append('\0');
     }

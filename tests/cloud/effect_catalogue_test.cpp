@@ -11,7 +11,7 @@ namespace {
 // exists, as the image writers need it.
 QByteArray styleBytes()
 {
-    static const QByteArray bytes = qm::test::encode(qm::test::solidImage(20, 20, Qt::red), "BMP");
+    static const QByteArray bytes = qm::test::encode(qm::test::solidImage(60, 60, Qt::red), "BMP");
     return bytes;
 }
 

@@ -18,6 +18,8 @@ namespace {
 const QByteArray kDehaze = "/rest/2.0/image-process/v1/dehaze";
 const QByteArray kStyleTrans = "/rest/2.0/image-process/v1/style_trans";
 const QByteArray kDenoise = "/rest/2.0/image-process/v1/denoise";
+// Published at 4 MB of Base64 and 4096 px a side: the service whose limits the fitting tests meet.
+const QByteArray kDocRepair = "/rest/2.0/image-process/v1/doc_repair";
 const QByteArray kToken = "/oauth/2.0/token";
 
 ScriptedReply platformError(const QByteArray& code, const QByteArray& text = "platform says no")
@@ -276,13 +278,13 @@ QImage decoded(const QByteArray& bytes)
 TEST(PictureFitting, AnOversizedPictureArrivesWithinTheLimitsAndTheFileStaysAsItWas)
 {
     Conversation f;
-    f.platform.script(kDehaze, pictureReply("image", "dehazed"));
+    f.platform.script(kDocRepair, pictureReply("result", "repaired"));
     const QByteArray big = qm::test::encode(qm::test::solidImage(6000, 4000, Qt::darkCyan), "PNG");
     const QString path = f.t.writeFile(QStringLiteral("big.png"), big);
     f.t.choose(path);
-    ASSERT_EQ(f.press(QStringLiteral("quwu")), QString());
+    ASSERT_EQ(f.press(QStringLiteral("qudiwen")), QString());
 
-    const auto calls = f.platform.requestsTo(kDehaze);
+    const auto calls = f.platform.requestsTo(kDocRepair);
     ASSERT_EQ(calls.size(), 1u);
     const QImage arrived = decoded(sentPicture(calls[0]));
     EXPECT_EQ(arrived.size(), QSize(4096, 2731));
@@ -321,13 +323,13 @@ TEST(PictureFitting, AnExifTurnedPhotoOverTheLimitArrivesUprightAndWithinIt)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.orientation);
         Conversation f;
-        f.platform.script(kDehaze, pictureReply("image", "dehazed"));
+        f.platform.script(kDocRepair, pictureReply("result", "repaired"));
         const QByteArray file = qm::test::withExifOrientation(jpeg, row.orientation);
         const QString path = f.t.writeFile(QStringLiteral("camera.jpg"), file);
         f.t.choose(path);
-        ASSERT_EQ(f.press(QStringLiteral("quwu")), QString());
+        ASSERT_EQ(f.press(QStringLiteral("qudiwen")), QString());
 
-        const auto calls = f.platform.requestsTo(kDehaze);
+        const auto calls = f.platform.requestsTo(kDocRepair);
         ASSERT_EQ(calls.size(), 1u);
         const QByteArray sent = sentPicture(calls[0]);
         EXPECT_LE(platform::base64Size(sent.size()), 4 * 1024 * 1024);
@@ -375,9 +377,46 @@ TEST(PictureFitting, APictureWithinTheLimitsArrivesByteForByte)
     }
 }
 
+TEST(PictureFitting, AServiceWithThePublishedTenMegabytesGetsABigPhotoUnchanged)
+{
+    // 4800 x 3200 was once scaled to 4096 px and recompressed; colourize takes up to 5000 px.
+    Conversation f;
+    f.platform.script("/rest/2.0/image-process/v1/colourize", pictureReply("image", "coloured"));
+    const QByteArray jpeg = qm::test::encode(qm::test::gradientImage(4800, 3200), "JPEG", 85);
+    f.t.choose(f.t.writeFile(QStringLiteral("photo.jpg"), jpeg));
+    ASSERT_EQ(f.press(QStringLiteral("HeibaiTXShangse")), QString());
+    const auto calls = f.platform.requestsTo("/rest/2.0/image-process/v1/colourize");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(sentPicture(calls[0]), jpeg);
+    EXPECT_TRUE(f.t.desktop.statuses.filter(QStringLiteral("后发送")).isEmpty());
+}
+
+TEST(PictureFitting, AnAreaLimitIsMetByScalingUntilWidthTimesHeightFits)
+{
+    // Enlarge takes width x height <= 2000 x 2000, whatever the sides: 2400 x 1800 is over it.
+    const QByteArray enlarge = "/rest/2.0/image-process/v1/image_quality_enhance";
+    Conversation f;
+    f.platform.script(enlarge, pictureReply("image", "enlarged"));
+    const QByteArray png = qm::test::encode(qm::test::gradientImage(2400, 1800), "PNG");
+    const QString path = f.t.writeFile(QStringLiteral("wide.png"), png);
+    f.t.choose(path);
+    ASSERT_EQ(f.press(QStringLiteral("Wusunfangda")), QString());
+    const auto calls = f.platform.requestsTo(enlarge);
+    ASSERT_EQ(calls.size(), 1u);
+    const QSize arrived = decoded(sentPicture(calls[0])).size();
+    EXPECT_LE(qint64(arrived.width()) * arrived.height(), 2000 * 2000);
+    EXPECT_GT(qint64(arrived.width()) * arrived.height(), 1990 * 1990) << "no smaller than needed";
+    EXPECT_NEAR(double(arrived.width()) / arrived.height(), 4.0 / 3.0, 0.002);
+    EXPECT_FALSE(
+        f.t.desktop.statuses.filter(QStringLiteral("图片 2400×1800 超过该服务的 400 万像素上限"))
+            .isEmpty())
+        << f.t.desktop.statuses.join(u'\n').toStdString();
+    EXPECT_EQ(fileBytes(path), png);
+}
+
 TEST(PictureFitting, TooManyBytesAreRecompressedUntilTheyFit)
 {
-    // Noise does not compress: about 7 MB of PNG, over dehaze's 4 MB of Base64.
+    // Noise does not compress: about 7 MB of PNG, over document repair's 4 MB of Base64.
     QImage noise(1600, 1500, QImage::Format_RGB32);
     QRandomGenerator random(16);
     for (int y = 0; y < noise.height(); ++y) {
@@ -389,10 +428,10 @@ TEST(PictureFitting, TooManyBytesAreRecompressedUntilTheyFit)
     const QByteArray png = qm::test::encode(noise, "PNG");
     ASSERT_GT(platform::base64Size(png.size()), 4 * 1024 * 1024);
     Conversation f;
-    f.platform.script(kDehaze, pictureReply("image", "dehazed"));
+    f.platform.script(kDocRepair, pictureReply("result", "repaired"));
     f.t.choose(f.t.writeFile(QStringLiteral("noise.png"), png));
-    ASSERT_EQ(f.press(QStringLiteral("quwu")), QString());
-    const auto calls = f.platform.requestsTo(kDehaze);
+    ASSERT_EQ(f.press(QStringLiteral("qudiwen")), QString());
+    const auto calls = f.platform.requestsTo(kDocRepair);
     ASSERT_EQ(calls.size(), 1u);
     const QByteArray sent = sentPicture(calls[0]);
     EXPECT_LE(platform::base64Size(sent.size()), 4 * 1024 * 1024);
@@ -411,8 +450,10 @@ TEST(PictureFitting, WhatCannotBeFittedStopsBeforeAnyRequest)
         const char* sentence;
     };
     const Row rows[] = {
-        {"too small for dehaze", qm::test::encode(qm::test::gradientImage(14, 300), "PNG"), "quwu",
+        {"too small for dehaze", qm::test::encode(qm::test::gradientImage(9, 30), "PNG"), "quwu",
          "太小"},
+        {"too small for document repair", qm::test::encode(qm::test::gradientImage(49, 150), "PNG"),
+         "qudiwen", "太小"},
         {"too narrow for style transfer",
          qm::test::encode(qm::test::gradientImage(500, 100), "PNG"), "Tx2warm", "太狭长"},
         {"not a picture", "just some notes, not a picture", "quwu", "不是能识别的图片"},
@@ -437,10 +478,21 @@ TEST(ServiceLimits, EveryPictureServiceHasARowAndTheKnownFiguresAreThePublishedO
     EXPECT_EQ(style.maxSide, 5000);
     EXPECT_EQ(style.maxAspect, 4.0);
     EXPECT_EQ(style.sideSource, LimitSource::Published);
+    // The overview page of 2025-04-07 is newer than the SDK pages' 4 MB and 4096 px for dehaze.
     const auto dehaze = platform::limitsFor(QString::fromLatin1(kDehaze));
-    EXPECT_EQ(dehaze.maxBase64Bytes, 4 * 1024 * 1024);
-    EXPECT_EQ(dehaze.minSide, 15);
-    EXPECT_EQ(dehaze.maxSide, 4096);
+    EXPECT_EQ(dehaze.maxBase64Bytes, 10 * 1024 * 1024);
+    EXPECT_EQ(dehaze.minSide, 10);
+    EXPECT_EQ(dehaze.maxSide, 5000);
+    EXPECT_EQ(dehaze.maxAspect, 4.0);
+    const auto docRepair = platform::limitsFor(QString::fromLatin1(kDocRepair));
+    EXPECT_EQ(docRepair.maxBase64Bytes, 4 * 1024 * 1024);
+    EXPECT_EQ(docRepair.minSide, 50);
+    EXPECT_EQ(docRepair.maxSide, 4096);
+    EXPECT_EQ(docRepair.sideSource, LimitSource::Published);
+    const auto enlarge =
+        platform::limitsFor(QStringLiteral("/rest/2.0/image-process/v1/image_quality_enhance"));
+    EXPECT_EQ(enlarge.maxBase64Bytes, 4 * 1024 * 1024);
+    EXPECT_EQ(enlarge.maxPixels, 2000 * 2000);
     for (const auto& row : platform::serviceLimitTable()) {
         SCOPED_TRACE(row.path.toStdString());
         EXPECT_FALSE(row.name.isEmpty());

@@ -1,6 +1,13 @@
 #include "cloud_fixture.h"
+#include "support/picture_files.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -126,6 +133,119 @@ TEST(RegionRemoval, APaintProgramThatWillNotStartEndsUnderTheGuardBeforeAnyReque
     EXPECT_TRUE(f.platform.requests().empty());
     EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
     EXPECT_TRUE(f.t.desktop.statuses.value(0).contains(QStringLiteral("mspaint.exe")));
+}
+
+QImage readPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(RegionRemoval, APhotoOverTheLimitsGoesScaledWithItsRectangleAndComesBackAtItsOwnSize)
+{
+    // 5200 x 1300 is over the service's 5000 px: it goes as 5000 x 1250, the rectangle carried by
+    // the same factor and kept inside the picture. The fake service erases what it is told to
+    // by painting it magenta.
+    // Blocks of colour that compress to little, so the round trip stays quick.
+    QImage photo(5200, 1300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            line[x] = qRgb(y / 8 % 200, x / 64 % 200, 40);
+        }
+    }
+    struct Row
+    {
+        const char* what;
+        QStringList fields;
+        QRect sent;    // as the service gets it
+        QRect onPhoto; // what of the photo may change, before the feathered margin
+    };
+    const Row rows[] = {
+        {"inside",
+         {QStringLiteral("1000"), QStringLiteral("200"), QStringLiteral("1400"),
+          QStringLiteral("600")},
+         QRect(961, 192, 386, 385),
+         QRect(1000, 200, 400, 400)},
+        {"over the right and bottom edges",
+         {QStringLiteral("4900"), QStringLiteral("1000"), QStringLiteral("6000"),
+          QStringLiteral("1500")},
+         QRect(4711, 961, 289, 289),
+         QRect(4900, 1000, 300, 300)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CloudFixture f;
+        const QString path =
+            f.t.writeFile(QStringLiteral("photo.png"), qm::test::encode(photo, "PNG"));
+        f.t.choose(path);
+        fill(f, row.fields);
+        QSize received;
+        f.platform.handle(kInpainting, [&](const RecordedRequest& request) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            QImage picture = readPicture(
+                QByteArray::fromBase64(body.value(QStringLiteral("image")).toString().toLatin1()));
+            received = picture.size();
+            const QJsonObject r =
+                body.value(QStringLiteral("rectangle")).toArray().at(0).toObject();
+            QPainter(&picture).fillRect(r.value(QStringLiteral("left")).toInt(),
+                                        r.value(QStringLiteral("top")).toInt(),
+                                        r.value(QStringLiteral("width")).toInt(),
+                                        r.value(QStringLiteral("height")).toInt(), Qt::magenta);
+            return pictureReply("image", qm::test::encode(picture, "JPEG", 95));
+        });
+        const QString out = f.t.path(QStringLiteral("out.png"));
+        f.t.desktop.saveAnswers << out;
+
+        ASSERT_EQ(f.press(QStringLiteral("quyubetter")), QString());
+
+        EXPECT_EQ(received, QSize(5000, 1250));
+        const auto n = [](int v) { return QString::number(v); };
+        EXPECT_EQ(f.t.console.outLines,
+                  QStringList({QStringLiteral("left:") + n(row.sent.left()),
+                               QStringLiteral("top:") + n(row.sent.top()),
+                               QStringLiteral("width:") + n(row.sent.width()),
+                               QStringLiteral("height:") + n(row.sent.height())}));
+        const QImage saved = readPicture(fileBytes(out));
+        ASSERT_EQ(saved.size(), photo.size()) << f.t.desktop.statuses.join(u'\n').toStdString();
+        const QRect feathered = row.onPhoto.adjusted(-4, -4, 4, 4);
+        int changedOutside = 0;
+        for (int y = 0; y < photo.height(); ++y) {
+            const auto* was = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
+            const auto* is = reinterpret_cast<const QRgb*>(saved.constScanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                changedOutside += is[x] != was[x] && !feathered.contains(x, y);
+            }
+        }
+        EXPECT_EQ(changedOutside, 0);
+        // Well inside the rectangle, the service's work; the status line says what was done.
+        const QRect core = row.onPhoto.adjusted(3, 3, -3, -3);
+        for (const QPoint at : {core.topLeft(), core.center(), core.bottomRight()}) {
+            EXPECT_TRUE(qm::test::colourNear(saved, at.x(), at.y(), Qt::magenta))
+                << at.x() << "," << at.y();
+        }
+        EXPECT_FALSE(
+            f.t.desktop.statuses.filter(QStringLiteral("去除区域按同一比例换算")).isEmpty());
+        EXPECT_FALSE(
+            f.t.desktop.statuses.filter(QStringLiteral("结果保持原图的 5200×1300")).isEmpty())
+            << f.t.desktop.statuses.join(u'\n').toStdString();
+    }
+}
+
+TEST(RegionRemoval, AnOversizedPhotoWithTheRectangleOutsideItStopsBeforeAnyCharge)
+{
+    CloudFixture f;
+    f.t.choose(
+        f.t.writeFile(QStringLiteral("photo.png"),
+                      qm::test::encode(qm::test::solidImage(5200, 1300, Qt::darkGreen), "PNG")));
+    fill(f, {QStringLiteral("5300"), QStringLiteral("10"), QStringLiteral("5400"),
+             QStringLiteral("90")});
+    EXPECT_EQ(f.press(QStringLiteral("quyubetter")), QString());
+    EXPECT_TRUE(f.platform.requestsTo(kInpainting).empty());
+    EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
+    EXPECT_TRUE(f.t.desktop.statuses.last().contains(QStringLiteral("不在图片 5200×1300 之内")));
 }
 
 } // namespace
