@@ -91,6 +91,7 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
             return QFileInfo(wb_->picture.path()).absolutePath();
         });
         qtDesktop->setFolderMemory(folders_.get());
+        qtDesktop->setMasking(&settings);
         qtDesktop->setResultSink([this](const QString& path) { showComparison(path); });
         ownDesktop_ = std::move(qtDesktop);
         desktop = ownDesktop_.get();
