@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPack: a Debian package on Linux, a ZIP on Windows, both of exactly what the install rules
 # put under the prefix (the program, its desktop entry and icons; never tests or libraries).
 set(CPACK_PACKAGE_NAME quillmere)
