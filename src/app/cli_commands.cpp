@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli_commands.h"
 
 #include "app/terminal_desktop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
 #include "app/settings_dialog.h"
@@ -87,6 +88,7 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
             return QFileInfo(wb_->picture.path()).absolutePath();
         });
         qtDesktop->setFolderMemory(folders_.get());
+        qtDesktop->setMasking(&settings);
         qtDesktop->setResultSink([this](const QString& path) { showComparison(path); });
         ownDesktop_ = std::move(qtDesktop);
         desktop = ownDesktop_.get();

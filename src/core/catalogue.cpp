@@ -125,6 +125,16 @@ Operation denoising()
     return op;
 }
 
+// The cut-out names no file by its picture: the person names the platform's result, and the
+// local one is offered under that same suggestion with "-本地".
+Operation cutoutForms(QStringList needs)
+{
+    Operation op =
+        onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::sgkoutu), std::move(needs), "cutout");
+    op.nameFormat = QStringLiteral("未命名抠图.png");
+    return op;
+}
+
 Operation paintingOp(const char* handler, const char* label, void (*run)(Workbench&),
                      QStringList needs)
 {
@@ -187,7 +197,8 @@ QList<Control> buildPanel()
                                 "/rest/2.0/image-process/v1/color_enhance", "%s-色彩增强.png"),
                          pictureJob(engine::enhanceColour))),
         button("b15sgkoutu", 15, 16, 0,
-               onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::sgkoutu), cutoutService)),
+               withLocal(cutoutForms(cutoutService), engine::cutoutJob(),
+                         "；神经网络模型在本机抠出主体")),
         button("b3pencil_qb", 15, 17, 0,
                withLocal(
                    styleTransfer("Tx2pencil_heibai", "黑白铅笔风", "pencil", "%s-黑白铅笔风后.png"),

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/local_engine.h"
 
+#include "engine/cutout.h"
 #include "engine/effects.h"
 #include "engine/mat_picture.h"
 #include "engine/progress.h"
@@ -140,6 +142,18 @@ JobMaker inpaintJob()
         return [region](const cv::Mat& p, Progress& progress) {
             return inpaintRegion(p, regionInside(region, p), progress);
         };
+    };
+}
+
+JobMaker cutoutJob()
+{
+    return [](const Workbench&) -> Job {
+        // Looked for before the work starts, so a missing model costs no waiting.
+        const QString model = findCutoutModel();
+        if (model.isEmpty()) {
+            throw Failure(missingCutoutModelText());
+        }
+        return [model](const cv::Mat& p, Progress& progress) { return cutOut(p, model, progress); };
     };
 }
 

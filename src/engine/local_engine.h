@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "engine/progress.h"
@@ -32,6 +33,8 @@ JobMaker pictureJob(cv::Mat (*effect)(const cv::Mat&, Progress&));
 JobMaker denoiseJob();
 // Inpainting the rectangle the four region entries hold.
 JobMaker inpaintJob();
+// The subject cut out by the network model; Failure when the model is not installed.
+JobMaker cutoutJob();
 
 // What a stop of a local run throws: a failure, but not one of the input.
 class StoppedRun : public Failure

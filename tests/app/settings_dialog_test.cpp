@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
 #include "support/fake_platform.h"
@@ -367,7 +368,9 @@ TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
     window.enableSettings(t.settings, configuration);
     window.show();
     Desktop& desktop = window.workbench().desktop;
-    const QString text = QStringLiteral("API Key 不对：平台不认识这个 API Key。");
+    // A platform's sentence quoting the key: no box shows it.
+    const QString text =
+        QStringLiteral("API Key 不对：client %1 is unknown").arg(t.settings.API_KEYtx);
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"message", [&] { desktop.message(QStringLiteral("注意"), text); }},
         {"message with details",
@@ -387,7 +390,11 @@ TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
     for (const auto& [what, show] : boxes) {
         SCOPED_TRACE(what);
         auto stillOpen = std::make_shared<bool>(false);
-        answerNextModal([stillOpen](QWidget* box) {
+        auto shown = std::make_shared<QString>();
+        answerNextModal([stillOpen, shown](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                *shown = message->text() + message->detailedText();
+            }
             QTest::keyClick(box, Qt::Key_Escape);
             // A box that Escape did not close is closed by hand, so the test goes on to fail.
             QTimer::singleShot(500, [stillOpen, box = QPointer<QWidget>(box)] {
@@ -399,6 +406,8 @@ TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
         });
         show();
         EXPECT_FALSE(*stillOpen);
+        EXPECT_TRUE(shown->contains(QStringLiteral("client *** is unknown")))
+            << shown->toStdString();
     }
 }
 

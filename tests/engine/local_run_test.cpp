@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/catalogue.h"
 #include "engine/local_engine.h"
 #include "support/picture_files.h"
