@@ -31,5 +31,7 @@ int main(int argc, char** argv)
     qm::app::MainWindow window(settings, http);
     window.enableSettings(settings, configuration);
     window.show();
+    // Qt has taken its own options (-platform, -style...) out of the arguments by now.
+    window.chooseAtStart(qm::app::startPicture(QCoreApplication::arguments().mid(1)));
     return app.exec();
 }

@@ -5,23 +5,32 @@
 #include "workbench/settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace qm::app {
 
 namespace {
 
-QString versionLine()
+// The first line alone is what scripts compare; the rest is what the GPL asks a program to say.
+QString versionText(const QString& programFolder)
 {
-    return QStringLiteral("quillmere %1\n").arg(QStringLiteral(QUILLMERE_VERSION));
+    return QStringLiteral(
+               "quillmere %1\n"
+               "Licence: GPL-3.0-or-later (GNU General Public License, version 3 or later).\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n"
+               "The licence and the notices of the libraries it is built from: %2\n")
+        .arg(QStringLiteral(QUILLMERE_VERSION),
+             QDir::toNativeSeparators(noticesFile(programFolder)));
 }
 
 QString helpText()
 {
     return QStringLiteral(
-               "Usage: quillmere [--help | --version | apply ... | tools ...]\n"
+               "Usage: quillmere [PICTURE | --help | --version | apply ... | tools ...]\n"
                "图像美化 Quillmere %1: a desktop workbench that beautifies pictures through AI\n"
-               "web services and local picture tools.\n"
+               "web services and local picture tools; the window opens with PICTURE chosen.\n"
                "\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
@@ -36,7 +45,34 @@ QString helpText()
 
 } // namespace
 
-std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
+QString noticesFile(const QString& programFolder)
+{
+#ifdef Q_OS_WIN
+    return QDir(programFolder).filePath(QStringLiteral("THIRD-PARTY-NOTICES.txt"));
+#else
+    // Beside share/ as the icons are, so an unpacked or relocated package points at its own.
+    return QDir::cleanPath(programFolder + QStringLiteral("/../share/doc/quillmere/copyright"));
+#endif
+}
+
+QString startPicture(const QStringList& arguments)
+{
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && argument == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.isEmpty() || (!optionsEnded && argument.startsWith(QLatin1Char('-')))) {
+            continue;
+        }
+        return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(argument)).absoluteFilePath());
+    }
+    return {};
+}
+
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
+                                                   const QString& programFolder)
 {
     // Help first: someone asking for both wants to know how to use the program.
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
@@ -44,7 +80,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
     }
     if (arguments.contains(QStringLiteral("--version")) ||
         arguments.contains(QStringLiteral("-v"))) {
-        return CommandLineAnswer{versionLine(), 0};
+        return CommandLineAnswer{versionText(programFolder), 0};
     }
     return std::nullopt;
 }
@@ -63,9 +99,15 @@ std::optional<int> runCommandLine(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
         return runSubcommand(arguments);
     }
-    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
+    std::optional<CommandLineAnswer> answer = answerCommandLine(arguments, QString());
     if (!answer) {
         return std::nullopt;
+    }
+    {
+        // Where the program lies is known to an application object only; this one needs no
+        // display.
+        QCoreApplication app(argc, argv);
+        answer = answerCommandLine(arguments, QCoreApplication::applicationDirPath());
     }
     QTextStream(stdout) << answer->text;
     return answer->exitCode;

@@ -61,6 +61,8 @@ public:
     void selectpic();
     // The rest of a choice, for a path from the dialog, a drop or a paste.
     void choosePicture(const QString& path);
+    // The picture named on the command line, chosen as 选择图片 would; empty text: none.
+    void chooseAtStart(const QString& path);
     // Ctrl+V: a picture on the clipboard (or a copied picture file) becomes the current picture.
     void pastePicture();
     // An effect's saved result beside the current picture, until the next choice.

@@ -79,6 +79,16 @@ void MainWindow::choosePicture(const QString& path)
     QCoreApplication::processEvents();
 }
 
+void MainWindow::chooseAtStart(const QString& path)
+{
+    if (path.isEmpty()) {
+        return;
+    }
+    // Through the dispatcher, so that a file that cannot be read is reported as after a press.
+    dispatch(labels_.value(QStringLiteral("selectpic"), QStringLiteral("选择图片")),
+             [this, path] { choosePicture(path); });
+}
+
 void MainWindow::pastePicture()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

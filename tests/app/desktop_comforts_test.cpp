@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/comparison_view.h"
 #include "app/control_table.h"
 #include "app/main_window.h"
@@ -13,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,66 @@ TEST(DropAndPaste, ADroppedPictureBecomesTheCurrentPictureAsIfChosen)
     w.t.settings.API_KEYtx.clear();
     w.window.run(QStringLiteral("HeibaiTXShangse"));
     EXPECT_EQ(w.window.workbench().picture.path(), notes);
+}
+
+TEST(StartPicture, APictureNamedAtStartIsChosenAsByTheDialogAndAnythingElseStillOpensTheWindow)
+{
+    const QImage red = test::solidImage(40, 30, Qt::red);
+    struct Case
+    {
+        const char* name;
+        QString file; // in the test's folder; empty: nothing named
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a picture in a Chinese folder", QStringLiteral("相册/holiday.png"), true},
+        {"a text file", QStringLiteral("notes.txt"), false},
+        {"a file that is not there", QStringLiteral("gone.jpg"), false},
+        {"nothing named", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.window.show();
+        QString path;
+        if (!c.file.isEmpty()) {
+            path = w.t.path(c.file);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (c.picture) {
+                ASSERT_TRUE(test::save(red, path));
+            } else if (!c.file.startsWith(QStringLiteral("gone"))) {
+                w.t.writeFile(c.file, "not a picture");
+            }
+        }
+        // As a file manager hands it over: native separators, after an option of Qt's own.
+        w.window.chooseAtStart(
+            startPicture({QStringLiteral("--reverse"), QDir::toNativeSeparators(path)}));
+
+        EXPECT_TRUE(w.window.isVisible());
+        EXPECT_FALSE(w.window.isBusy());
+        EXPECT_TRUE(w.t.desktop.openTitles.isEmpty()); // no dialog
+        EXPECT_TRUE(w.t.desktop.messages.empty());     // and no box in the way
+        if (path.isEmpty()) {
+            EXPECT_FALSE(w.window.workbench().picture.isSet());
+            EXPECT_EQ(w.window.preview(), nullptr);
+            continue;
+        }
+        // The path as the open dialog gives it, and its stem, whatever the file holds.
+        EXPECT_EQ(w.window.workbench().picture.path(), QFileInfo(path).absoluteFilePath());
+        EXPECT_EQ(w.window.workbench().picture.stem(), QFileInfo(path).completeBaseName());
+        ASSERT_NE(w.window.preview(), nullptr);
+        if (c.picture) {
+            EXPECT_EQ(w.window.preview()->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                      red);
+            EXPECT_EQ(w.window.statusLine()->text(),
+                      QStringLiteral("已选择：") + QDir::toNativeSeparators(path));
+        } else {
+            EXPECT_TRUE(w.window.preview()->pixmap().isNull());
+            EXPECT_TRUE(w.window.preview()->text().contains(QFileInfo(path).fileName()));
+            EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("无法预览")))
+                << w.window.statusLine()->text().toStdString();
+        }
+    }
 }
 
 class Paste : public ::testing::Test

@@ -1,8 +1,10 @@
 // The Windows package's smoke check, run under Wine by scripts/smoke-windows: starts the unpacked
 // quillmere.exe against the fake platform, finds its window by title, and colourizes one picture
 // the way a person would: keyboard to the buttons, the file dialogs answered by typing a path.
+// With --at-start the picture is handed to the program as Explorer's "Open with" does, and only
+// the colourize button is pressed.
 //
-//   qm_smoke_driver <path to the unpacked quillmere.exe>
+//   qm_smoke_driver <path to the unpacked quillmere.exe> [--at-start]
 #include "app/main_window.h"
 #include "net/http_client.h"
 #include "support/fake_platform.h"
@@ -147,8 +149,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        fail(QStringLiteral("usage: qm_smoke_driver <quillmere.exe>"));
+    const bool atStart = args.size() == 3 && args[2] == QStringLiteral("--at-start");
+    if (args.size() != 2 && !atStart) {
+        fail(QStringLiteral("usage: qm_smoke_driver <quillmere.exe> [--at-start]"));
     }
     const QString exe = QFileInfo(args[1]).absoluteFilePath();
 
@@ -176,6 +179,7 @@ int main(int argc, char** argv)
     // The tab counts, from a window of the same build.
     int toChoose = 0;
     int toColourize = 0;
+    int startToColourize = 0;
     {
         qm::net::HttpClient http(std::chrono::seconds(5));
         qm::app::MainWindow model(settings, http);
@@ -188,6 +192,9 @@ int main(int argc, char** argv)
                        ? 0
                        : tabsBetween(model, firstName, QStringLiteral("b1xt"));
         toColourize = tabsBetween(model, QStringLiteral("b1xt"), QStringLiteral("b1xtss"));
+        startToColourize = firstName == QStringLiteral("b1xtss")
+                               ? 0
+                               : tabsBetween(model, firstName, QStringLiteral("b1xtss"));
         say(QStringLiteral("first focus %1; %2 tabs to 选择图片, then %3 to 黑白图上色")
                 .arg(firstName)
                 .arg(toChoose)
@@ -212,7 +219,7 @@ int main(int argc, char** argv)
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(QFileInfo(exe).absolutePath());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(exe, {});
+    program.start(exe, atStart ? QStringList{QDir::toNativeSeparators(picture)} : QStringList{});
     if (!program.waitForStarted(30000)) {
         fail(QStringLiteral("cannot start ") + exe + QStringLiteral(": ") + program.errorString());
     }
@@ -224,20 +231,29 @@ int main(int argc, char** argv)
 
     SetForegroundWindow(window);
     QThread::msleep(500);
-    for (int i = 0; i < toChoose; ++i) {
-        pressKey(VK_TAB);
-    }
-    pressKey(VK_SPACE);
-    answerFileDialog(
-        waitFor<HWND>([&] { return dialogOf(pid); }, 30, QStringLiteral("the open dialog")),
-        picture);
-    waitFor<bool>([&] { return dialogOf(pid) == nullptr; }, 30,
-                  QStringLiteral("the open dialog to close"));
-    QThread::msleep(500);
-
-    SetForegroundWindow(window);
-    for (int i = 0; i < toColourize; ++i) {
-        pressKey(VK_TAB);
+    if (atStart) {
+        // Already chosen: the focus goes from where the window puts it to 黑白图上色.
+        if (dialogOf(pid)) {
+            fail(QStringLiteral("a dialog is open although the picture was given at start"));
+        }
+        for (int i = 0; i < startToColourize; ++i) {
+            pressKey(VK_TAB);
+        }
+    } else {
+        for (int i = 0; i < toChoose; ++i) {
+            pressKey(VK_TAB);
+        }
+        pressKey(VK_SPACE);
+        answerFileDialog(
+            waitFor<HWND>([&] { return dialogOf(pid); }, 30, QStringLiteral("the open dialog")),
+            picture);
+        waitFor<bool>([&] { return dialogOf(pid) == nullptr; }, 30,
+                      QStringLiteral("the open dialog to close"));
+        QThread::msleep(500);
+        SetForegroundWindow(window);
+        for (int i = 0; i < toColourize; ++i) {
+            pressKey(VK_TAB);
+        }
     }
     pressKey(VK_SPACE);
     answerFileDialog(
@@ -267,6 +283,17 @@ int main(int argc, char** argv)
     }
     if (bytes != kResult) {
         fail(QStringLiteral("the saved file does not hold the platform's picture"));
+    }
+    // The picture the platform got is the one named at start (or chosen), not some other file.
+    QFile chosen(picture);
+    chosen.open(QIODevice::ReadOnly);
+    const QByteArray sent = chosen.readAll().toBase64();
+    bool carried = false;
+    for (const QByteArray& field : requests.front().body.split('&')) {
+        carried = carried || QByteArray::fromPercentEncoding(field) == "image=" + sent;
+    }
+    if (!carried) {
+        fail(QStringLiteral("the colourize request does not carry the chosen picture"));
     }
     say(QStringLiteral("colourized %1 into %2 (%3 bytes)")
             .arg(QDir::toNativeSeparators(picture), QDir::toNativeSeparators(saved))
