@@ -6,8 +6,10 @@
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
 #include "workbench/settings.h"
+#include "workbench/workbench.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +27,11 @@ int main(int argc, char** argv)
     qm::KeychainStore store;
     qm::Configuration configuration(qm::Settings::defaultPath(), &store);
     qm::Settings settings = configuration.load();
+    if (!configuration.startRefusal().isEmpty()) {
+        qm::Console().err(configuration.startRefusal());
+        QMessageBox::critical(nullptr, QStringLiteral("设置有误"), configuration.startRefusal());
+        return 1;
+    }
     qm::app::applyRadianceTheme(app);
     qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
 

@@ -57,7 +57,7 @@ public:
     }
     void message(const QString&, const QString&) override { ++messages; }
     void showResult(const QString&) override {}
-    bool offerSettings(const QString&, const QString&, const QString&) override
+    bool offerSettings(const QString&, const QString&, const QString&, const QString&) override
     {
         ++messages;
         return false;

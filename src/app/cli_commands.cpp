@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace qm::app {
 
@@ -90,11 +91,17 @@ QHash<QString, QString> buttonLabels()
     return labels;
 }
 
-Settings loadSettings()
+// Empty when the settings cannot be used at all; the reason is on standard error.
+std::optional<Settings> loadSettings()
 {
     KeychainStore store;
     Configuration configuration(Settings::defaultPath(), &store);
-    return configuration.load();
+    Settings settings = configuration.load();
+    if (!configuration.startRefusal().isEmpty()) {
+        terminal().err(QStringLiteral("quillmere: %1").arg(configuration.startRefusal()));
+        return std::nullopt;
+    }
+    return settings;
 }
 
 QString shown(const QString& path)
@@ -163,7 +170,11 @@ int runApply(const QStringList& arguments)
         }
     }
 
-    Settings settings = loadSettings();
+    std::optional<Settings> loaded = loadSettings();
+    if (!loaded) {
+        return kUsage;
+    }
+    Settings& settings = *loaded;
     if (parser.isSet(engine)) {
         settings.engine = engineName;
     }

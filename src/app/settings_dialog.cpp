@@ -1,6 +1,7 @@
 #include "app/settings_dialog.h"
 
 #include "cloud/credential_check.h"
+#include "workbench/setting_words.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -79,11 +80,11 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     auto* addressForm = new QFormLayout(addresses);
     addressForm->addRow(QStringLiteral("AI 开放平台（bdhost）"),
                         addField(QStringLiteral("bdhost"), false));
+    addressForm->addRow(QString(), makeDefaultNote(QStringLiteral("bdhost")));
     addressForm->addRow(QStringLiteral("抠图服务（kthost）"),
                         addField(QStringLiteral("kthost"), false));
     addressForm->addRow(QStringLiteral("AI 创作网页（wxpage）"),
                         addField(QStringLiteral("wxpage"), false));
-    fields_.value(QStringLiteral("bdhost"))->setPlaceholderText(QStringLiteral("https://…"));
 
     // Created in reading order, which is also the order Tab walks through them.
     auto* columns = new QGridLayout;
@@ -101,7 +102,7 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
         credentialGroup(QStringLiteral("AI 创作 SDK（BD-AI创作bkp）"), CredentialSet::Sdk, false),
         2, 1);
     auto* cutout = new QGroupBox(QStringLiteral("傻瓜抠图"), this);
-    auto* cutoutRow = new QHBoxLayout(cutout);
+    auto* cutoutRow = new QHBoxLayout;
     QLineEdit* cutoutKey = addField(QStringLiteral("API_KEYkt"), true);
     cutoutReveal_ = new QPushButton(QStringLiteral("显示"), cutout);
     cutoutReveal_->setCheckable(true);
@@ -112,6 +113,9 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     cutoutRow->addWidget(new QLabel(QStringLiteral("API Key（API_KEYkt）"), cutout));
     cutoutRow->addWidget(cutoutKey, 1);
     cutoutRow->addWidget(cutoutReveal_);
+    auto* cutoutColumn = new QVBoxLayout(cutout);
+    cutoutColumn->addWidget(originLine(cutoutKeyOrigin(), QStringLiteral("cutoutOrigin")));
+    cutoutColumn->addLayout(cutoutRow);
     columns->addWidget(cutout, 3, 0, 1, 2);
 
     auto* engineGroup = new QGroupBox(QStringLiteral("处理方式"), this);
@@ -170,10 +174,42 @@ QLineEdit* SettingsDialog::addField(const QString& name, bool secret)
     return field;
 }
 
+QLabel* SettingsDialog::originLine(const QString& text, const QString& objectName)
+{
+    auto* line = new QLabel(text, this);
+    line->setObjectName(objectName);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: #5f6368;"));
+    origins_.insert(objectName, line);
+    return line;
+}
+
+QLabel* SettingsDialog::makeDefaultNote(const QString& name)
+{
+    // Says so while the field holds the published address (or nothing, which means it); a typed
+    // address of one's own hides it.
+    const QString published = settingDefault(name);
+    auto* note = new QLabel(
+        QStringLiteral("默认值：这是平台公布的地址，人人都一样，一般不用改；清空也会用它。"), this);
+    note->setObjectName(name + QStringLiteral("Default"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #5f6368;"));
+    QLineEdit* field = fields_.value(name);
+    field->setPlaceholderText(published);
+    const auto show = [note, published](const QString& text) {
+        note->setVisible(text.trimmed().isEmpty() || text.trimmed() == published);
+    };
+    connect(field, &QLineEdit::textChanged, note, show);
+    show(field->text());
+    defaultNotes_.insert(name, note);
+    return note;
+}
+
 QWidget* SettingsDialog::credentialGroup(const QString& title, CredentialSet set, bool checkable)
 {
     auto* group = new QGroupBox(title, this);
     auto* form = new QFormLayout(group);
+    form->addRow(originLine(keyOrigin(set), QStringLiteral("origin%1").arg(int(set))));
     QLineEdit* apiKey = addField(settings_.apiKeyName(set), true);
     QLineEdit* secretKey = addField(settings_.secretKeyName(set), true);
     form->addRow(QStringLiteral("API Key（%1）").arg(settings_.apiKeyName(set)), apiKey);
@@ -223,10 +259,12 @@ void SettingsDialog::runCheck(CredentialSet set)
         b->setEnabled(false);
     }
     buttons_->setEnabled(false);
-    const platform::CredentialCheck verdict =
-        platform::checkCredentials(http_, fields_.value(QStringLiteral("bdhost"))->text(),
-                                   fields_.value(settings_.apiKeyName(set))->text(),
-                                   fields_.value(settings_.secretKeyName(set))->text());
+    // An emptied address field means the published address, as saving it would.
+    const QString typedHost = fields_.value(QStringLiteral("bdhost"))->text().trimmed();
+    const platform::CredentialCheck verdict = platform::checkCredentials(
+        http_, typedHost.isEmpty() ? settingDefault(QStringLiteral("bdhost")) : typedHost,
+        fields_.value(settings_.apiKeyName(set))->text(),
+        fields_.value(settings_.secretKeyName(set))->text());
     showVerdict(result, verdict.text, verdict.outcome == platform::CredentialCheck::Accepted);
     for (QPushButton* b : std::as_const(check_)) {
         b->setEnabled(true);

@@ -35,6 +35,14 @@ public:
     QLabel* storeNotice() const { return storeNotice_; }
     QLabel* storeDetails() const { return storeDetails_; }
     QLabel* errorLine() const { return error_; }
+    // The line of a group that says where its keys come from; the cut-out's has its own.
+    QLabel* originOf(CredentialSet set) const
+    {
+        return origins_.value(QStringLiteral("origin%1").arg(int(set)));
+    }
+    QLabel* cutoutOrigin() const { return origins_.value(QStringLiteral("cutoutOrigin")); }
+    // Shown while an address field holds the published default.
+    QLabel* defaultNote(const QString& name) const { return defaultNotes_.value(name); }
     // auto, cloud or local.
     QComboBox* engineChoice() const { return engine_; }
 
@@ -47,6 +55,8 @@ protected:
 private:
     QLineEdit* addField(const QString& name, bool secret);
     QWidget* credentialGroup(const QString& title, CredentialSet set, bool checkable);
+    QLabel* originLine(const QString& text, const QString& objectName);
+    QLabel* makeDefaultNote(const QString& name);
     void runCheck(CredentialSet set);
     void showStoreState();
 
@@ -57,6 +67,8 @@ private:
     QHash<int, QPushButton*> reveal_;
     QHash<int, QPushButton*> check_;
     QHash<int, QLabel*> checkResult_;
+    QHash<QString, QLabel*> origins_;
+    QHash<QString, QLabel*> defaultNotes_;
     QPushButton* cutoutReveal_ = nullptr;
     QComboBox* engine_ = nullptr;
     QLabel* storeNotice_ = nullptr;

@@ -47,11 +47,15 @@ void TerminalDesktop::message(const QString& title, const QString& text)
     Console().err(QStringLiteral("%1：%2").arg(title, text));
 }
 
-bool TerminalDesktop::offerSettings(const QString& title, const QString& text, const QString&)
+bool TerminalDesktop::offerSettings(const QString&, const QString&, const QString&,
+                                    const QString& details)
 {
-    message(title, text);
-    Console().err(
-        QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用 QUILLMERE_<设置名> 环境变量）"));
+    // Nobody can press "去设置" here, so the operation fails, and its failure line carries the
+    // box's sentence. A script's author also needs the names the window folds under details.
+    Console().err(QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用环境变量给出）"));
+    if (!details.isEmpty()) {
+        Console().err(details);
+    }
     return false;
 }
 

@@ -24,7 +24,8 @@ public:
     QString saveFile(const SaveDialog& dialog) override;
     QString chooseFolder(DialogKind kind, const QString& title) override;
     void message(const QString& title, const QString& text) override;
-    bool offerSettings(const QString& title, const QString& text, const QString& name) override;
+    bool offerSettings(const QString& title, const QString& text, const QString& name,
+                       const QString& details = {}) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;

@@ -2,6 +2,7 @@
 
 #include "engine/local_engine.h"
 #include "workbench/failure.h"
+#include "workbench/setting_words.h"
 
 namespace qm::engine {
 
@@ -11,7 +12,6 @@ struct PlatformUse
 {
     const char* handler;
     QStringList settings;
-    const char* service = "AI 开放平台";
 };
 
 QStringList keysOf(CredentialSet set)
@@ -52,7 +52,7 @@ const QList<PlatformUse>& platformUses()
         {"AIgetImage",
          {QStringLiteral("bdhost"), QStringLiteral("wxpage"), QStringLiteral("API_KEYwx"),
           QStringLiteral("SECRET_KEYwx")}},
-        {"sgkoutu", {QStringLiteral("kthost"), QStringLiteral("API_KEYkt")}, "抠图服务"},
+        {"sgkoutu", {QStringLiteral("kthost"), QStringLiteral("API_KEYkt")}},
     };
     return uses;
 }
@@ -67,46 +67,28 @@ QString firstProblem(const Settings& settings, const QStringList& names)
     return {};
 }
 
-// One sentence: what the button needs and which setting is missing, never a value.
-QString needsPlatformText(const Settings& settings, const QString& handler, const QString& label,
-                          const QString& name)
-{
-    QString service = QStringLiteral("AI 开放平台");
-    for (const PlatformUse& use : platformUses()) {
-        if (handler == QLatin1String(use.handler)) {
-            service = QString::fromUtf8(use.service);
-        }
-    }
-    return QStringLiteral("“%1”要用%2的服务，可是设置 %3 %4，请按“去设置”填写。")
-        .arg(label, service, name, settingProblem(settings, name));
-}
-
-Failure missingSetting(const Settings& settings, const QString& name)
-{
-    return Failure(QStringLiteral("设置 %1 %2（%3）")
-                       .arg(name, settingProblem(settings, name), settings.filePath));
-}
-
-// Offers the settings for each missing one in turn. True when the platform can be used now;
+// Offers the settings while something is missing, naming the keys to get and where they come
+// from; the settings' own names go under the details. True when the platform can be used now;
 // false when the person chose the local form instead.
-bool settleSettings(Workbench& wb, const QString& handler, const QString& label,
-                    const QStringList& needed, bool hasLocalForm)
+bool settleSettings(Workbench& wb, const QString& label, const QStringList& needed,
+                    bool hasLocalForm)
 {
     for (QString name = firstProblem(wb.settings, needed); !name.isEmpty();
          name = firstProblem(wb.settings, needed)) {
-        const QString text = needsPlatformText(wb.settings, handler, label, name);
+        const QString text = needSentence(wb.settings, label, needed);
+        const QString details = needDetails(wb.settings, needed);
         if (hasLocalForm) {
             const SettingsOffer answer =
-                wb.desktop.offerSettingsOrLocal(QStringLiteral("提示"), text, name);
+                wb.desktop.offerSettingsOrLocal(QStringLiteral("提示"), text, name, details);
             if (answer == SettingsOffer::Local) {
                 return false;
             }
             if (answer != SettingsOffer::Saved || !settingProblem(wb.settings, name).isEmpty()) {
-                throw missingSetting(wb.settings, name);
+                throw Failure(needSentence(wb.settings, label, needed));
             }
-        } else if (!wb.desktop.offerSettings(QStringLiteral("提示"), text, name) ||
+        } else if (!wb.desktop.offerSettings(QStringLiteral("提示"), text, name, details) ||
                    !settingProblem(wb.settings, name).isEmpty()) {
-            throw missingSetting(wb.settings, name);
+            throw Failure(needSentence(wb.settings, label, needed));
         }
     }
     return true;
@@ -127,7 +109,7 @@ void runChosen(Workbench& wb, const Handler& platformForm, const QString& handle
         runLocal(wb, *local);
         return;
     }
-    if (!ready && !settleSettings(wb, handler, label, needed, local != nullptr)) {
+    if (!ready && !settleSettings(wb, label, needed, local != nullptr)) {
         runLocal(wb, *local);
         return;
     }

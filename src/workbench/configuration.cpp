@@ -76,7 +76,10 @@ QByteArray templateText(bool withSecrets)
 
 Configuration::Configuration(QString filePath, SecretStore* store, Environment environment)
     : filePath_(QFileInfo(filePath).absoluteFilePath()), store_(store),
-      environment_(std::move(environment))
+      environment_(std::move(environment)),
+      changePermissions_([](const QString& path, QFileDevice::Permissions permissions) {
+          return QFile::setPermissions(path, permissions);
+      })
 {
     if (!environment_) {
         environment_ = [](const QString& variable) {
@@ -122,12 +125,46 @@ Settings Configuration::load()
         } else if (!fromFile.isEmpty()) {
             source = SettingSource::File;
             value = fromFile;
+        } else if (!settingDefault(name).isEmpty()) {
+            source = SettingSource::Default;
+            value = settingDefault(name);
         }
         sources_.insert(name, source);
         s.set(name, value);
     }
     s.derive();
+    noticeLocalEffects();
+    refuseUnusable(s);
     return s;
+}
+
+void Configuration::noticeLocalEffects()
+{
+    if (!startNotice_.isEmpty()) {
+        return;
+    }
+    for (const QString& name : secretNames()) {
+        if (sources_.value(name) != SettingSource::None) {
+            return;
+        }
+    }
+    // A newcomer without an account should find what works before finding what does not.
+    startNotice_ = QStringLiteral("没有账户也能用本地效果，例如图像去雾、图像去噪和无损放大。");
+}
+
+void Configuration::refuseUnusable(const Settings& s)
+{
+    startRefusal_.clear();
+    const QString name = QStringLiteral("timeout_seconds");
+    const QString problem = settingProblem(s, name);
+    if (problem.isEmpty()) {
+        return;
+    }
+    const QString where =
+        sources_.value(name) == SettingSource::Environment
+            ? QStringLiteral("环境变量 %1").arg(environmentVariable(name))
+            : QStringLiteral("设置文件 %1").arg(QDir::toNativeSeparators(filePath_));
+    startRefusal_ = QStringLiteral("设置 %1 %2（%3）。请改正后再启动。").arg(name, problem, where);
 }
 
 void Configuration::guardFile()
@@ -139,14 +176,12 @@ void Configuration::guardFile()
     }
     // Like ssh with its key files, but mended rather than refused: a file copied in or written by
     // another program is the usual cause, and refusing would only lock the user out.
-    QFile file(filePath_);
-    if (file.setPermissions(kOwnerOnly) && !othersMayRead(filePath_)) {
+    if (changePermissions_(filePath_, kOwnerOnly) && !othersMayRead(filePath_)) {
         startNotice_ = QStringLiteral("设置文件里有密钥，别的用户也能读取；已改为只有你能读写：%1")
                            .arg(QDir::toNativeSeparators(filePath_));
         return;
     }
-    fileExposure_ =
-        file.errorString().isEmpty() ? QStringLiteral("权限没有改变") : file.errorString();
+    fileExposure_ = QStringLiteral("权限没有改变");
 }
 
 void Configuration::readStore(QHash<QString, QString>& stored)
@@ -205,6 +240,16 @@ QString Configuration::writeFile(const QHash<QString, QString>& values, const QS
     if (!QFileInfo::exists(filePath_)) {
         createOwnerOnly(filePath_, templateText(storeState_ == StoreState::Absent));
     }
+    bool writesKey = false;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        writesKey = writesKey || (!it.value().isEmpty() && isSecretSetting(it.key()));
+    }
+    if (writesKey && othersMayRead(filePath_) &&
+        (!changePermissions_(filePath_, kOwnerOnly) || othersMayRead(filePath_))) {
+        return QStringLiteral("设置文件 %1 别的用户也能读取，而且没能改成只有你能读写，所以没有把"
+                              "密钥写进去。请自己把它改成只有你能读写后再保存。")
+            .arg(QDir::toNativeSeparators(filePath_));
+    }
     {
         QSettings ini(filePath_, QSettings::IniFormat);
         for (auto it = values.begin(); it != values.end(); ++it) {
@@ -218,7 +263,11 @@ QString Configuration::writeFile(const QHash<QString, QString>& values, const QS
             return QStringLiteral("设置文件写不进去：%1").arg(filePath_);
         }
     }
-    QFile::setPermissions(filePath_, kOwnerOnly);
+    if (writesKey && othersMayRead(filePath_)) {
+        return QStringLiteral("设置文件 %1 写好后别的用户也能读取，里面有密钥：请自己把它改成只有"
+                              "你能读写。")
+            .arg(QDir::toNativeSeparators(filePath_));
+    }
     return {};
 }
 
@@ -256,9 +305,13 @@ QString Configuration::save(const QHash<QString, QString>& values, Settings& set
             errors << error;
         } else {
             for (auto it = toFile.begin(); it != toFile.end(); ++it) {
-                settings.set(it.key(), it.value());
-                sources_.insert(it.key(),
-                                it.value().isEmpty() ? SettingSource::None : SettingSource::File);
+                // An emptied address falls back to the published one, as at the next start.
+                const QString fallback = settingDefault(it.key());
+                const bool empty = it.value().isEmpty();
+                settings.set(it.key(), empty ? fallback : it.value());
+                sources_.insert(it.key(), !empty               ? SettingSource::File
+                                          : fallback.isEmpty() ? SettingSource::None
+                                                               : SettingSource::Default);
             }
         }
     }

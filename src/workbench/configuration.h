@@ -3,13 +3,15 @@
 #include "workbench/secret_store.h"
 #include "workbench/settings.h"
 
+#include <QFileDevice>
 #include <QHash>
 #include <QString>
 #include <functional>
 
 namespace qm {
 
-enum class SettingSource { None, File, Store, Environment };
+// Default: nothing gave the setting, and it holds the address the service publishes.
+enum class SettingSource { None, File, Store, Environment, Default };
 
 // Where each setting comes from and where an edit goes. Strongest first: an environment variable
 // QUILLMERE_<name> (for scripted and headless use), the system's credential store (secrets only),
@@ -27,8 +29,16 @@ public:
         Absent,  // no store on this machine: secrets live in the settings file
     };
 
+    // Changes a file's permission bits; true when it did. Tests stand in for a file system that
+    // refuses.
+    using PermissionChanger = std::function<bool(const QString& path, QFileDevice::Permissions)>;
+
     // store may be null: no store. environment defaults to the process's own.
     Configuration(QString filePath, SecretStore* store, Environment environment = {});
+    void setPermissionChanger(PermissionChanger changer)
+    {
+        changePermissions_ = std::move(changer);
+    }
 
     // Reads every source; a missing file is created as an owner-only template first.
     Settings load();
@@ -37,9 +47,13 @@ public:
     QString storeProblem() const { return storeProblem_; } // the store's own words, no secret
     SettingSource sourceOf(const QString& name) const { return sources_.value(name); }
     QString filePath() const { return filePath_; }
-    // For the status line, once: the settings file held keys others could read and was made
-    // owner-only at this start. Empty text when there was nothing to mend.
+    // For the status line, once at start: the settings file held keys others could read and was
+    // made owner-only; or no key at all is set, so the local effects are what works. Empty text
+    // when there is nothing to say.
     QString startNotice() const { return startNotice_; }
+    // Why the program must not start with these settings (a setting no operation could use, such
+    // as a timeout out of range), naming the setting and where it was given; or empty text.
+    QString startRefusal() const { return startRefusal_; }
     // Why others can still read the keys in the settings file (it could not be made owner-only),
     // or empty text.
     QString fileExposure() const { return fileExposure_; }
@@ -52,6 +66,8 @@ public:
 
 private:
     void guardFile();
+    void noticeLocalEffects();
+    void refuseUnusable(const Settings& s);
     void readStore(QHash<QString, QString>& stored);
     void moveFileSecretsToStore(QHash<QString, QString>& stored);
     QString writeFile(const QHash<QString, QString>& values, const QStringList& removals);
@@ -62,7 +78,9 @@ private:
     StoreState storeState_ = StoreState::Absent;
     QString storeProblem_;
     QString startNotice_;
+    QString startRefusal_;
     QString fileExposure_;
+    PermissionChanger changePermissions_;
     QHash<QString, SettingSource> sources_;
 };
 

@@ -53,9 +53,10 @@ void Desktop::messageWithDetails(const QString& title, const QString& text, cons
 }
 
 SettingsOffer Desktop::offerSettingsOrLocal(const QString& title, const QString& text,
-                                            const QString& name)
+                                            const QString& name, const QString& details)
 {
-    return offerSettings(title, text, name) ? SettingsOffer::Saved : SettingsOffer::Dismissed;
+    return offerSettings(title, text, name, details) ? SettingsOffer::Saved
+                                                     : SettingsOffer::Dismissed;
 }
 
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)

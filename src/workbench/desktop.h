@@ -55,12 +55,14 @@ public:
     virtual void messageWithDetails(const QString& title, const QString& text,
                                     const QString& details);
     // A message about a missing or bad setting, with a button "去设置" that opens the settings
-    // dialog at that setting. True when the user went there and saved.
-    virtual bool offerSettings(const QString& title, const QString& text, const QString& name) = 0;
+    // dialog at that setting. True when the user went there and saved. details: the settings'
+    // own names, folded away like messageWithDetails() (empty: none).
+    virtual bool offerSettings(const QString& title, const QString& text, const QString& name,
+                               const QString& details = {}) = 0;
     // The same message with a third button "本地处理", for an operation that has a local form.
     // Without an override the third button is not offered.
     virtual SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
-                                               const QString& name);
+                                               const QString& name, const QString& details = {});
 
     // The shell: open a file or folder with its default application, an address in the browser,
     // start a program without waiting. False when the shell refused.

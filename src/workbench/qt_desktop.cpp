@@ -100,45 +100,63 @@ void QtDesktop::message(const QString& title, const QString& text)
     box.exec();
 }
 
+namespace {
+
+// Qt folds the details away behind its own "Show Details..." button, which our translations may
+// not reach; the button's text is set by hand. Call after the box's own buttons are added.
+void foldDetails(QMessageBox& box, const QString& details)
+{
+    if (details.isEmpty()) {
+        return;
+    }
+    const QList<QAbstractButton*> before = box.buttons();
+    box.setDetailedText(details);
+    for (QAbstractButton* button : box.buttons()) {
+        if (!before.contains(button)) {
+            button->setText(QStringLiteral("显示详细信息"));
+        }
+    }
+}
+
+} // namespace
+
 void QtDesktop::messageWithDetails(const QString& title, const QString& text,
                                    const QString& details)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
-    // Qt folds the details away behind its own "Show Details..." button, which our translations
-    // may not reach; the button's text is set by hand.
-    box.setDetailedText(details);
-    for (QAbstractButton* button : box.buttons()) {
-        if (box.buttonRole(button) == QMessageBox::ActionRole) {
-            button->setText(QStringLiteral("显示详细信息"));
-        }
-    }
+    foldDetails(box, details);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 
-bool QtDesktop::offerSettings(const QString& title, const QString& text, const QString& name)
+bool QtDesktop::offerSettings(const QString& title, const QString& text, const QString& name,
+                              const QString& details)
 {
     if (!settingsEditor_) {
-        message(title, text);
+        messageWithDetails(title, text, details);
         return false;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
     QPushButton* go = box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Ok);
+    // With two accepting buttons Qt picks none for Escape; Escape means "确定" here.
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go);
+    foldDetails(box, details);
     box.exec();
     return box.clickedButton() == go && settingsEditor_(name);
 }
 
 SettingsOffer QtDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
-                                              const QString& name)
+                                              const QString& name, const QString& details)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
     QPushButton* go = settingsEditor_
                           ? box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole)
                           : nullptr;
     QPushButton* local = box.addButton(QStringLiteral("本地处理"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Ok);
+    box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go ? go : local);
+    foldDetails(box, details);
     box.exec();
     if (box.clickedButton() == local) {
         return SettingsOffer::Local;

@@ -34,9 +34,10 @@ public:
     void message(const QString& title, const QString& text) override;
     void messageWithDetails(const QString& title, const QString& text,
                             const QString& details) override;
-    bool offerSettings(const QString& title, const QString& text, const QString& name) override;
+    bool offerSettings(const QString& title, const QString& text, const QString& name,
+                       const QString& details = {}) override;
     SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
-                                       const QString& name) override;
+                                       const QString& name, const QString& details = {}) override;
     bool openPath(const QString& path) override;
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;

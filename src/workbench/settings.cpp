@@ -110,6 +110,16 @@ QStringList settingNames()
             QStringLiteral("timeout_seconds"), QStringLiteral("engine")};
 }
 
+QString settingDefault(const QString& name)
+{
+    // The platform's base address as its API pages give it (the token and every service path
+    // follow it); the cut-out service and the painting web page publish none for everyone.
+    if (name == u"bdhost") {
+        return QStringLiteral("https://aip.baidubce.com");
+    }
+    return {};
+}
+
 bool isSecretSetting(const QString& name)
 {
     return name.startsWith(u"API_KEY") || name.startsWith(u"SECRET_KEY");
@@ -128,9 +138,12 @@ QString Settings::defaultPath()
 void Settings::set(const QString& name, const QString& value)
 {
     if (name == u"timeout_seconds") {
+        const QString text = value.trimmed();
         bool ok = false;
-        const int seconds = value.trimmed().toInt(&ok);
-        timeout_seconds = ok && seconds > 0 ? seconds : 60;
+        const int seconds = text.toInt(&ok);
+        const bool fits = ok && seconds >= 1 && seconds <= kMaxTimeoutSeconds;
+        timeout_seconds = fits ? seconds : 60;
+        rejectedTimeout = text.isEmpty() || fits ? QString() : text;
         return;
     }
     if (name == u"engine") {
@@ -181,6 +194,14 @@ QString Settings::value(const QString& name) const
 
 QString settingProblem(const Settings& settings, const QString& name)
 {
+    if (name == u"timeout_seconds") {
+        if (settings.rejectedTimeout.isEmpty()) {
+            return {};
+        }
+        return QStringLiteral("只能是 1 到 %1 之间的整数（秒），现在是“%2”")
+            .arg(kMaxTimeoutSeconds)
+            .arg(settings.rejectedTimeout);
+    }
     const QString value = settings.value(name);
     if (value.isEmpty()) {
         return QStringLiteral("没有填写");
@@ -190,9 +211,6 @@ QString settingProblem(const Settings& settings, const QString& name)
     }
     if (name == u"wxpage") {
         return addressProblem(value, true);
-    }
-    if (name == u"timeout_seconds") {
-        return {};
     }
     if (name == u"engine") {
         if (value != u"auto" && value != u"cloud" && value != u"local") {

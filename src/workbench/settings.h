@@ -21,6 +21,7 @@ struct Settings
     QString API_KEYwx, SECRET_KEYwx;
     QString API_KEYkt;
     int timeout_seconds = 60;
+    QString rejectedTimeout; // a timeout_seconds outside 1 to 3600 as written, refused at start
     QString engine; // where the effects that have a local form run: auto (empty), cloud, local
 
     QString authhost; // token address of the effects set, derived at load
@@ -37,8 +38,8 @@ struct Settings
     QString tokenAddress(CredentialSet set) const;
     // The value of a setting by its name (for the checks below).
     QString value(const QString& name) const;
-    // Sets one by its name; a timeout that is not a positive whole number keeps the default.
-    // Call derive() after the last one.
+    // Sets one by its name; a timeout that is not a whole number of seconds from 1 to 3600 keeps
+    // the default and is recorded in rejectedTimeout. Call derive() after the last one.
     void set(const QString& name, const QString& value);
     // The values computed from others: authhost.
     void derive();
@@ -46,6 +47,14 @@ struct Settings
 
 // Every setting, in the template's order.
 QStringList settingNames();
+
+// What a setting is when no source gives it: the address the service publishes for everyone,
+// or empty text. Never written to the settings file, so a later published change reaches all.
+QString settingDefault(const QString& name);
+
+// The longest time a request may stay silent: a larger one would not fit the network stack's
+// milliseconds, and nobody waits an hour for a picture.
+inline constexpr int kMaxTimeoutSeconds = 3600;
 
 // The API keys and secret keys: they belong in the credential store, never on screen.
 bool isSecretSetting(const QString& name);

@@ -1,8 +1,10 @@
+#include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,7 +26,8 @@ struct Cli : ::testing::Test
         QString err;
     };
 
-    Run run(const QStringList& arguments, const QByteArray& settings = {})
+    Run run(const QStringList& arguments, const QByteArray& settings = {},
+            const QHash<QString, QString>& variables = {})
     {
         const QString config = dir.filePath(QStringLiteral("quillmere.ini"));
         if (!settings.isEmpty()) {
@@ -41,6 +44,9 @@ struct Cli : ::testing::Test
         }
         env.insert(QStringLiteral("QUILLMERE_CONFIG"), config);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        for (auto it = variables.begin(); it != variables.end(); ++it) {
+            env.insert(it.key(), it.value());
+        }
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
@@ -99,11 +105,14 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         const char* stderrSays;
     } cases[] = {
         {"one file missing", {"apply", "sharpen", good, missing}, 1, "missing.png"},
-        {"platform-only effect without keys", {"apply", "colourize", good}, 1, "bdhost"},
+        {"platform-only effect without keys",
+         {"apply", "colourize", good},
+         1,
+         "“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”应用的 API Key 和 Secret Key"},
         {"cloud asked for without keys",
          {"apply", "dehaze", good, "--engine", "cloud"},
          1,
-         "bdhost"},
+         "QUILLMERE_SECRET_KEYtx"},
         {"strength out of range", {"apply", "denoise", good, "--strength", "500"}, 1, "50 到 200"},
         {"unknown effect", {"apply", "blur", good}, 2, "blur"},
         {"unknown engine", {"apply", "dehaze", good, "--engine", "gpu"}, 2, "--engine"},
@@ -118,6 +127,79 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrSays))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("good-黑白图上色后.png"))));
+}
+
+// Keys in the environment and no address anywhere: the request goes to the platform's published
+// address. A proxy that is not there stands between, so the run ends the same way with or without
+// internet, with the sentence that names the host the request was for.
+TEST_F(Cli, KeysFromTheEnvironmentReachThePublishedAddress)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the system proxy in the user's Internet Settings, not in "
+                    "https_proxy";
+#endif
+    const QString good = picture("good.png");
+    const QByteArray closed = test::FakePlatform::closedPortUrl();
+    const Run r = run({"apply", "colourize", good}, {},
+                      {{QStringLiteral("QUILLMERE_API_KEYtx"), QStringLiteral("envKey")},
+                       {QStringLiteral("QUILLMERE_SECRET_KEYtx"), QStringLiteral("envSecret")},
+                       {QStringLiteral("https_proxy"), QString::fromLatin1(closed)},
+                       {QStringLiteral("HTTPS_PROXY"), QString::fromLatin1(closed)},
+                       {QStringLiteral("no_proxy"), QString()},
+                       {QStringLiteral("NO_PROXY"), QString()}});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("aip.baidubce.com"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("envSecret")));
+}
+
+// Refused before anything runs, naming the setting, where 4294968 s once became 0.7 s.
+TEST_F(Cli, ATimeoutOutOfRangeStopsTheRunAtStart)
+{
+    const QString good = picture("good.png");
+    Run r = run({"apply", "dehaze", good}, "[General]\ntimeout_seconds=4294968\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("timeout_seconds"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 到 3600")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("good-图像去雾-本地.png"))));
+
+    r = run({"apply", "dehaze", good}, {},
+            {{QStringLiteral("QUILLMERE_timeout_seconds"), QStringLiteral("3601")}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("QUILLMERE_timeout_seconds"))) << r.err.toStdString();
+}
+
+// The window refuses the same timeout at its start: the box that says so waits for a person, so
+// the line on standard error is what this test reads before it ends the program.
+TEST_F(Cli, TheWindowDoesNotStartWithATimeoutOutOfRange)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows package carries no offscreen platform plugin";
+#endif
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(u"QUILLMERE_")) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("QUILLMERE_CONFIG"), dir.filePath(QStringLiteral("quillmere.ini")));
+    env.insert(QStringLiteral("QUILLMERE_timeout_seconds"), QStringLiteral("4294968"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(QM_PROGRAM), {});
+    QString err;
+    for (int tries = 0;
+         tries < 240 && !err.contains(u"timeout_seconds") && window.state() != QProcess::NotRunning;
+         ++tries) {
+        window.waitForReadyRead(250);
+        err += QString::fromUtf8(window.readAllStandardError());
+    }
+    err += QString::fromUtf8(window.readAllStandardError());
+    window.kill();
+    window.waitForFinished();
+    EXPECT_TRUE(err.contains(QStringLiteral("timeout_seconds 只能是 1 到 3600")))
+        << err.toStdString();
 }
 
 TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)

@@ -218,7 +218,8 @@ TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
     w.t.settings.bdhost.clear();
     w.window.run(QStringLiteral("HeibaiTXShangse"));
     EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：")));
-    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("bdhost")));
+    EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("AI开放平台的地址")))
+        << w.window.statusLine()->text().toStdString();
     ASSERT_FALSE(w.t.console.errLines.isEmpty());
     EXPECT_EQ(w.t.console.errLines.last(), w.window.statusLine()->text());
     EXPECT_FALSE(w.window.isBusy());

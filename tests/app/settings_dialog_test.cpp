@@ -163,6 +163,67 @@ TEST_F(DialogFixture, WithoutAStoreTheDialogSaysWhereTheKeysGo)
     EXPECT_TRUE(dialog.storeDetails()->text().isEmpty());
 }
 
+// The first start: no file, no key. The window says once what works without an account, and the
+// dialog opens on the published address, saying it is the default, and on groups that each say
+// where their keys come from.
+TEST_F(DialogFixture, ANewcomerFindsTheDefaultAddressAndWhereKeysComeFrom)
+{
+    Configuration fresh(t.path(QStringLiteral("fresh.ini")), &store,
+                        [](const QString&) { return QString(); });
+    Settings settings = fresh.load();
+    MainWindow window(settings, t.http, &t.desktop, &t.console);
+    window.enableSettings(settings, fresh);
+    const QString line = window.statusLine()->text();
+    EXPECT_TRUE(line.contains(QStringLiteral("没有账户也能用本地效果"))) << line.toStdString();
+    EXPECT_TRUE(t.desktop.messages.empty()) << "a line, and nothing more";
+
+    SettingsDialog dialog(settings, fresh, t.http);
+    EXPECT_EQ(dialog.field(QStringLiteral("bdhost"))->text(),
+              QStringLiteral("https://aip.baidubce.com"));
+    QLabel* note = dialog.defaultNote(QStringLiteral("bdhost"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&dialog));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("默认")));
+    dialog.field(QStringLiteral("bdhost"))->setText(QStringLiteral("https://own.example"));
+    EXPECT_FALSE(note->isVisibleTo(&dialog)) << "an address of one's own is no default";
+    dialog.field(QStringLiteral("bdhost"))->clear();
+    EXPECT_TRUE(note->isVisibleTo(&dialog));
+
+    const struct
+    {
+        CredentialSet set;
+        const char* says;
+    } groups[] = {
+        {CredentialSet::Effects, "“图像特效”应用"},
+        {CredentialSet::Handwriting, "“文字识别”应用"},
+        {CredentialSet::Recognition, "“图像识别”应用"},
+        {CredentialSet::Painting, "“智能创作平台”应用"},
+        {CredentialSet::Sdk, "“安全认证”页"},
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.says);
+        QLabel* origin = dialog.originOf(g.set);
+        ASSERT_NE(origin, nullptr);
+        EXPECT_TRUE(origin->text().contains(QString::fromUtf8(g.says)))
+            << origin->text().toStdString();
+        EXPECT_TRUE(origin->isVisibleTo(&dialog));
+        if (g.set != CredentialSet::Sdk) {
+            ASSERT_NE(dialog.checkButton(g.set), nullptr);
+            EXPECT_EQ(dialog.checkButton(g.set)->text(), QStringLiteral("检查"));
+        }
+    }
+    ASSERT_NE(dialog.cutoutOrigin(), nullptr);
+    EXPECT_TRUE(dialog.cutoutOrigin()->text().contains(QStringLiteral("账户页面")));
+
+    // Saving leaves the address to the default: the file keeps its empty line.
+    dialog.accept();
+    EXPECT_EQ(settings.bdhost, QStringLiteral("https://aip.baidubce.com"));
+    EXPECT_EQ(QSettings(fresh.filePath(), QSettings::IniFormat)
+                  .value(QStringLiteral("bdhost"))
+                  .toString(),
+              QString());
+}
+
 // The top line speaks the user's language; the system's own words wait under the details.
 TEST_F(DialogFixture, WithoutARunningStoreTheTopLineSaysSoInChinese)
 {
@@ -297,6 +358,48 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
     EXPECT_NO_THROW(window.workbench().requireCredentials(CredentialSet::Handwriting));
     EXPECT_EQ(focused, QStringLiteral("API_KEYsx"));
     EXPECT_EQ(store.entries.value(QStringLiteral("API_KEYsx")), QStringLiteral("typedsx"));
+}
+
+// The real box of a press without keys: the sentence to act on, the names folded under the
+// details, "去设置" beside it, and Escape closes it like any box.
+TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape)
+{
+    MainWindow window(t.settings, t.http);
+    window.enableSettings(t.settings, configuration);
+    t.settings.API_KEYtx.clear();
+    t.settings.SECRET_KEYtx.clear();
+    QString text;
+    QString details;
+    QStringList buttons;
+    bool closedByEscape = false;
+    answerNextModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        text = message->text();
+        details = message->detailedText();
+        for (QAbstractButton* b : message->buttons()) {
+            buttons << b->text();
+        }
+        QTest::keyClick(message, Qt::Key_Escape);
+        closedByEscape = !message->isVisible();
+        if (!closedByEscape) {
+            message->reject();
+            message->done(0);
+        }
+    });
+    window.run(QStringLiteral("HeibaiTXShangse"));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”"
+                                       "应用的 API Key 和 Secret Key")))
+        << text.toStdString();
+    for (const QString& name : settingNames()) {
+        EXPECT_FALSE(text.contains(name)) << name.toStdString();
+    }
+    EXPECT_TRUE(details.contains(QStringLiteral("API_KEYtx"))) << details.toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("去设置")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("显示详细信息")));
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("失败：“黑白图上色”")));
 }
 
 TEST_F(DialogFixture, CtrlCommaOpensTheDialogFromTheMainWindow)

@@ -53,7 +53,8 @@ struct ChoiceFixture : ::testing::Test
             table.insert(handler, [this, handler](Workbench&) { platformRuns << handler; });
         }
         addEngineChoice(table, {{QStringLiteral("quwu"), QStringLiteral("图像去雾")},
-                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")}});
+                                {QStringLiteral("HeibaiTXShangse"), QStringLiteral("黑白图上色")},
+                                {QStringLiteral("sgkoutu"), QStringLiteral("傻瓜抠图")}});
         const QString picture = t.path(QStringLiteral("cat.png"));
         test::writePicture(picture, test::gradientImage(40, 30), "png");
         t.choose(picture);
@@ -105,9 +106,11 @@ TEST_F(ChoiceFixture, CloudWithoutKeysOffersSettingsOrLocalProcessing)
         press("quwu");
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.reason().contains(QStringLiteral("API_KEYtx")));
+        EXPECT_TRUE(f.reason().contains(QStringLiteral("“图像特效”应用的 API Key（")))
+            << f.reason().toStdString();
     }
     EXPECT_EQ(t.desktop.offeredLocal, QStringList{QStringLiteral("API_KEYtx")});
+    EXPECT_TRUE(t.desktop.messages.back().details.contains(QStringLiteral("API_KEYtx")));
     EXPECT_TRUE(platformRuns.isEmpty());
     EXPECT_TRUE(t.desktop.saveDialogs.empty());
 
@@ -129,22 +132,48 @@ TEST_F(ChoiceFixture, CloudWithoutKeysOffersSettingsOrLocalProcessing)
 TEST_F(ChoiceFixture, PlatformOnlyEffectsSayInOneSentenceWhatTheyNeed)
 {
     t.settings.API_KEYtx.clear();
+    t.settings.SECRET_KEYtx.clear();
     t.settings.API_KEYkt.clear();
+    t.settings.kthost.clear();
     for (const char* handler : {"HeibaiTXShangse", "sgkoutu"}) {
         SCOPED_TRACE(handler);
         EXPECT_THROW(press(handler), Failure);
     }
     EXPECT_TRUE(platformRuns.isEmpty());
     EXPECT_EQ(t.desktop.offeredSettings,
-              (QStringList{QStringLiteral("API_KEYtx"), QStringLiteral("API_KEYkt")}));
+              (QStringList{QStringLiteral("API_KEYtx"), QStringLiteral("kthost")}));
     EXPECT_TRUE(t.desktop.offeredLocal.isEmpty()) << "no local form to offer";
     ASSERT_EQ(t.desktop.messages.size(), 2u);
-    const QString text = t.desktop.messages.front().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("“黑白图上色”要用AI 开放平台的服务")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("去设置")));
-    EXPECT_EQ(text.count(QStringLiteral("。")), 1);
-    EXPECT_TRUE(t.desktop.messages.back().text.contains(QStringLiteral("抠图服务")));
+    EXPECT_EQ(
+        t.desktop.messages.front().text,
+        QStringLiteral("“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”应用的 API Key 和 "
+                       "Secret Key（在平台控制台创建应用后可以看到）。"));
+    const QString cutout = t.desktop.messages.back().text;
+    EXPECT_TRUE(
+        cutout.startsWith(QStringLiteral("“傻瓜抠图”要用抠图服务：请在设置里填上抠图服务的地址"
+                                         "，还有抠图服务账户的 API Key（")))
+        << cutout.toStdString();
+    // The names a person never needs to know stay under the details, with their variables.
+    for (const auto& message : t.desktop.messages) {
+        for (const QString& name : settingNames()) {
+            EXPECT_FALSE(message.text.contains(name)) << message.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(t.desktop.messages.front().details.contains(QStringLiteral("QUILLMERE_API_KEYtx")));
+    EXPECT_TRUE(t.desktop.messages.back().details.contains(QStringLiteral("kthost")));
+}
+
+// A key that is there but malformed is to be mended, not filled in; both can happen at once.
+TEST_F(ChoiceFixture, AMalformedKeyIsNamedAsOneToMend)
+{
+    t.settings.API_KEYtx = QStringLiteral("has space");
+    t.settings.SECRET_KEYtx.clear();
+    EXPECT_THROW(press("HeibaiTXShangse"), Failure);
+    ASSERT_EQ(t.desktop.messages.size(), 1u);
+    EXPECT_EQ(t.desktop.messages.front().text,
+              QStringLiteral("“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”应用的 Secret "
+                             "Key（在平台控制台创建应用后可以看到），再改正“图像特效”应用的 API "
+                             "Key（它只能由英文字母和数字组成）。"));
 }
 
 TEST_F(ChoiceFixture, AnUnknownEngineSettingIsNamed)

@@ -57,17 +57,26 @@ void ScriptedDesktop::messageWithDetails(const QString& title, const QString& te
     }
 }
 
-bool ScriptedDesktop::offerSettings(const QString& title, const QString& text, const QString& name)
+bool ScriptedDesktop::offerSettings(const QString& title, const QString& text, const QString& name,
+                                    const QString& details)
 {
-    message(title, text);
+    if (details.isEmpty()) {
+        message(title, text);
+    } else {
+        messageWithDetails(title, text, details);
+    }
     offeredSettings << name;
     return onOfferSettings && onOfferSettings(name);
 }
 
 SettingsOffer ScriptedDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
-                                                    const QString& name)
+                                                    const QString& name, const QString& details)
 {
-    message(title, text);
+    if (details.isEmpty()) {
+        message(title, text);
+    } else {
+        messageWithDetails(title, text, details);
+    }
     offeredLocal << name;
     return onOfferLocal ? onOfferLocal(name) : SettingsOffer::Dismissed;
 }

@@ -2,6 +2,7 @@
 #include "support/this_system.h"
 #include "workbench/configuration.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -280,14 +281,129 @@ TEST_F(ConfigFixture, AFileWithKeysThatOthersReadBecomesOwnerOnlyAtStart)
                 << first.startNotice().toStdString();
             EXPECT_TRUE(first.startNotice().contains(first.filePath()));
         } else {
-            EXPECT_EQ(first.startNotice(), QString());
+            EXPECT_FALSE(first.startNotice().contains(QStringLiteral("只有你能读写")));
         }
         EXPECT_EQ(first.fileExposure(), QString());
 
         // Said once: the next start finds nothing to mend.
         Configuration second = configuration(row.withStore ? &store : nullptr);
         second.load();
-        EXPECT_EQ(second.startNotice(), QString());
+        EXPECT_FALSE(second.startNotice().contains(QStringLiteral("只有你能读写")));
+    }
+}
+
+// A newcomer has no file and no address to type: the platform's published one is used, a file or
+// an environment variable still wins, and the file itself keeps its empty line.
+TEST_F(ConfigFixture, WithoutAnAddressThePublishedOneIsUsed)
+{
+    environment = {{"QUILLMERE_API_KEYtx", "envKey"}, {"QUILLMERE_SECRET_KEYtx", "envSecret"}};
+    Configuration fresh = configuration(nullptr);
+    const Settings s = fresh.load();
+    EXPECT_EQ(s.bdhost, QStringLiteral("https://aip.baidubce.com"));
+    EXPECT_EQ(fresh.sourceOf(QStringLiteral("bdhost")), SettingSource::Default);
+    EXPECT_TRUE(s.authhost.startsWith(
+        QStringLiteral("https://aip.baidubce.com/oauth/2.0/token?grant_type=client_credentials")));
+    EXPECT_EQ(s.kthost, QString()) << "the cut-out service publishes no address for everyone";
+    EXPECT_EQ(s.wxpage, QString());
+    EXPECT_TRUE(fileKeys().contains(QStringLiteral("bdhost")));
+    EXPECT_EQ(fileValue(QStringLiteral("bdhost")), QString());
+
+    writeFile({{"bdhost", "https://file.example.com"}});
+    EXPECT_EQ(configuration(nullptr).load().bdhost, QStringLiteral("https://file.example.com"));
+    environment.insert(QStringLiteral("QUILLMERE_bdhost"), QStringLiteral("https://env.example"));
+    EXPECT_EQ(configuration(nullptr).load().bdhost, QStringLiteral("https://env.example"));
+
+    // Emptied in the dialog: the published address again, and nothing of it in the file.
+    environment.remove(QStringLiteral("QUILLMERE_bdhost"));
+    Configuration edited = configuration(nullptr);
+    Settings e = edited.load();
+    EXPECT_EQ(edited.save({{"bdhost", ""}}, e), QString());
+    EXPECT_EQ(e.bdhost, QStringLiteral("https://aip.baidubce.com"));
+    EXPECT_EQ(edited.sourceOf(QStringLiteral("bdhost")), SettingSource::Default);
+    EXPECT_EQ(fileValue(QStringLiteral("bdhost")), QString());
+}
+
+TEST_F(ConfigFixture, AStartWithoutAnyKeySaysWhatWorksWithoutAnAccount)
+{
+    Configuration bare = configuration(&store);
+    bare.load();
+    const QString notice = bare.startNotice();
+    EXPECT_TRUE(notice.contains(QStringLiteral("没有账户也能用本地效果"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("图像去雾")));
+
+    for (const char* variable : {"QUILLMERE_API_KEYkt", "QUILLMERE_SECRET_KEYwx"}) {
+        SCOPED_TRACE(variable);
+        environment = {{variable, "k1"}};
+        Configuration keyed = configuration(&store);
+        keyed.load();
+        EXPECT_EQ(keyed.startNotice(), QString());
+    }
+    environment.clear();
+    store.entries.insert(QStringLiteral("API_KEYdw"), QStringLiteral("k2"));
+    Configuration stored = configuration(&store);
+    stored.load();
+    EXPECT_EQ(stored.startNotice(), QString());
+}
+
+// Refused at start, naming the setting and where it was given, rather than wrapped to 0.7 s.
+TEST_F(ConfigFixture, ATimeoutOutOfRangeIsRefusedAtStart)
+{
+    writeFile({{"timeout_seconds", "4294968"}});
+    Configuration fromFile = configuration(nullptr);
+    fromFile.load();
+    EXPECT_TRUE(fromFile.startRefusal().contains(QStringLiteral("timeout_seconds")));
+    EXPECT_TRUE(fromFile.startRefusal().contains(QStringLiteral("4294968")));
+    EXPECT_TRUE(fromFile.startRefusal().contains(QDir::toNativeSeparators(fromFile.filePath())));
+
+    environment = {{"QUILLMERE_timeout_seconds", "0"}};
+    Configuration fromEnvironment = configuration(nullptr);
+    fromEnvironment.load();
+    EXPECT_TRUE(
+        fromEnvironment.startRefusal().contains(QStringLiteral("QUILLMERE_timeout_seconds")))
+        << fromEnvironment.startRefusal().toStdString();
+
+    environment = {{"QUILLMERE_timeout_seconds", "3600"}};
+    Configuration fine = configuration(nullptr);
+    EXPECT_EQ(fine.load().timeout_seconds, 3600);
+    EXPECT_EQ(fine.startRefusal(), QString());
+}
+
+// Without a store the keys go into the file: one that others may read is made owner-only before
+// the first key is in it, and a file that cannot be made so gets no key and a plain sentence.
+TEST_F(ConfigFixture, KeysGoOnlyIntoAFileOnlyTheOwnerReads)
+{
+    if (!test::kFileModes) {
+        GTEST_SKIP() << test::kNoFileModes;
+    }
+    constexpr auto kAllRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "the file system refuses" : "the file system obeys");
+        QFile::remove(path);
+        writeFile({{"bdhost", "https://a.example"}});
+        ASSERT_TRUE(QFile::setPermissions(path, kOwnerOnly | kAllRead));
+        Configuration c = configuration(nullptr);
+        Settings s = c.load();
+        QStringList keyInFileAtChange;
+        c.setPermissionChanger([&](const QString& file, QFileDevice::Permissions permissions) {
+            keyInFileAtChange << fileValue(QStringLiteral("API_KEYtx"));
+            return !refuses && QFile::setPermissions(file, permissions);
+        });
+
+        const QString error = c.save({{"API_KEYtx", "newKey"}}, s);
+        ASSERT_FALSE(keyInFileAtChange.isEmpty()) << "the permissions were never changed";
+        EXPECT_EQ(keyInFileAtChange.first(), QString()) << "the key was in before the change";
+        if (refuses) {
+            EXPECT_TRUE(error.contains(QStringLiteral("没能改成只有你能读写")))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.filePath())));
+            EXPECT_EQ(fileValue(QStringLiteral("API_KEYtx")), QString());
+            EXPECT_EQ(s.API_KEYtx, QString());
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+            EXPECT_EQ(fileValue(QStringLiteral("API_KEYtx")), QStringLiteral("newKey"));
+            EXPECT_EQ(s.API_KEYtx, QStringLiteral("newKey"));
+        }
     }
 }
 

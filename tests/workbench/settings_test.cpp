@@ -125,5 +125,34 @@ TEST(Settings, AKeyEnteredThroughTheOfferedDialogLetsTheOperationGoOn)
     EXPECT_THROW(t.wb->requireSettings({QStringLiteral("bdhost")}), Failure);
 }
 
+// A request's silence limit goes to the network stack in milliseconds: 4294968 s once wrapped to
+// 0.7 s. Out of range is refused, never quietly replaced.
+TEST(Settings, TheTimeoutIsAWholeNumberOfSecondsFromOneToAnHour)
+{
+    const struct
+    {
+        const char* text;
+        int seconds;
+        bool refused;
+    } cases[] = {
+        {"", 60, false},           {"1", 1, false},    {" 3600 ", 3600, false},
+        {"4294968", 60, true},     {"3601", 60, true}, {"0", 60, true},
+        {"-5", 60, true},          {"abc", 60, true},  {"2.5", 60, true},
+        {"99999999999", 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings s;
+        s.set(QStringLiteral("timeout_seconds"), QString::fromLatin1(c.text));
+        EXPECT_EQ(s.timeout_seconds, c.seconds);
+        const QString problem = settingProblem(s, QStringLiteral("timeout_seconds"));
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << problem.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(problem.contains(QStringLiteral("3600")));
+            EXPECT_TRUE(problem.contains(QString::fromLatin1(c.text).trimmed()));
+        }
+    }
+}
+
 } // namespace
 } // namespace qm
