@@ -24,7 +24,7 @@ int main(int argc, char** argv)
             return report.failures.empty() ? 0 : 1;
         }
         if (args[1] == QLatin1String("stitch")) {
-            std::printf("%s\n", qPrintable(qm::tools::stitchFolder(args[2], quiet)));
+            std::printf("%s\n", qPrintable(qm::tools::stitchFolder(args[2], quiet).path));
             return 0;
         }
     } catch (const std::exception& e) {

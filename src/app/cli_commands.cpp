@@ -13,6 +13,7 @@
 #include "tools/stitch.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
+#include "workbench/secret_mask.h"
 #include "workbench/whole_number.h"
 
 #include <QCommandLineParser>
@@ -40,45 +41,6 @@ int usageError(const QString& text, const QString& helpHint)
     terminal().err(QStringLiteral("（%1 列出用法）").arg(helpHint));
     return kUsage;
 }
-
-// A bar on standard error while several files are worked through; results stay on their own
-// lines on standard output.
-class TerminalBar
-{
-public:
-    explicit TerminalBar(int total) : total_(total) {}
-    void show(int done, const QString& name)
-    {
-        if (total_ < 2) {
-            return;
-        }
-        constexpr int kWidth = 30;
-        const int filled = kWidth * done / total_;
-        const QString line =
-            QStringLiteral("[%1%2] %3/%4 %5")
-                .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('-')))
-                .arg(done)
-                .arg(total_)
-                .arg(name.left(40));
-        std::fputs((QLatin1Char('\r') + line.leftJustified(width_)).toUtf8().constData(), stderr);
-        std::fflush(stderr);
-        width_ = std::max(width_, int(line.size()));
-    }
-    void clear()
-    {
-        if (width_ > 0) {
-            std::fputs((QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) + QLatin1Char('\r'))
-                           .toUtf8()
-                           .constData(),
-                       stderr);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    int total_;
-    int width_ = 0;
-};
 
 QHash<QString, QString> buttonLabels()
 {
@@ -112,6 +74,28 @@ QString shown(const QString& path)
 QString reasonOf(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
+}
+
+// "；a.png 已存在，结果存为 a (2).png" when the result did not get the name asked for.
+QString renamedNote(const std::vector<WrittenResult>& claims, const QString& path)
+{
+    for (const WrittenResult& claim : claims) {
+        if (claim.path == path && claim.renamed()) {
+            return QStringLiteral("；") + renamedResultsNote({claim});
+        }
+    }
+    return {};
+}
+
+// One line per result that went to another name, for the tools' closing lines.
+void sayRenamed(const std::vector<WrittenResult>& results)
+{
+    const QString note = renamedResultsNote(results);
+    if (!note.isEmpty()) {
+        for (const QString& line : note.split(QLatin1Char('\n'))) {
+            terminal().out(QStringLiteral("另存：%1").arg(line));
+        }
+    }
 }
 
 int runApply(const QStringList& arguments)
@@ -180,7 +164,9 @@ int runApply(const QStringList& arguments)
     }
     net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
     TerminalDesktop desktop;
+    desktop.settings = &settings;
     TerminalConsole console;
+    console.masking = &settings;
     Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
     HandlerTable handlers;
     cloud::addHandlers(handlers);
@@ -194,8 +180,8 @@ int runApply(const QStringList& arguments)
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
-        desktop.savedPath.clear();
         desktop.lastStatus.clear();
+        wb.outcome = {};
         QString reason;
         try {
             wb.picture.choose(file);
@@ -203,22 +189,25 @@ int runApply(const QStringList& arguments)
         } catch (const std::exception& e) {
             reason = reasonOf(e);
         }
-        const bool written = !desktop.savedPath.isEmpty() && QFileInfo::exists(desktop.savedPath);
         bar.clear();
-        if (reason.isEmpty() && written) {
-            const bool local = desktop.savedPath.contains(QStringLiteral("-本地."));
-            terminal().out(
-                QStringLiteral("成功：%1 → %2（%3）")
-                    .arg(shown(file), shown(desktop.savedPath),
-                         local ? QStringLiteral("本地处理") : QStringLiteral("AI 开放平台")));
+        // The line is made from what the run did: where each result went, and who made it.
+        if (reason.isEmpty() && !wb.outcome.written.empty()) {
+            for (const WrittenResult& result : wb.outcome.written) {
+                terminal().out(QStringLiteral("成功：%1 → %2（%3）")
+                                   .arg(shown(file), shown(result.path),
+                                        qm::engineName(wb.outcome.engine) +
+                                            renamedNote(desktop.claims, result.path)));
+            }
         } else {
             ++failed;
             if (reason.isEmpty()) {
                 reason = desktop.lastStatus.isEmpty() ? QStringLiteral("没有生成结果")
                                                       : desktop.lastStatus;
             }
-            terminal().err(QStringLiteral("失败：%1：%2").arg(shown(file), reason));
+            terminal().err(
+                withoutSecrets(QStringLiteral("失败：%1：%2").arg(shown(file), reason), &settings));
         }
+        desktop.releaseEmptyClaims();
     }
     bar.clear();
     return failed == 0 ? 0 : kFailed;
@@ -274,24 +263,27 @@ int runTools(const QStringList& arguments)
                                .arg(report.converted)
                                .arg(report.total)
                                .arg(shown(folder)));
+            sayRenamed(report.renamed);
             return report.failures.empty() ? 0 : kFailed;
         }
         if (tool == u"stitch" && expect(2)) {
             const QStringList names = tools::jpgNamesIn(a[1]);
             TerminalBar bar(int(names.size()));
-            const QString path = tools::stitchFiles(a[1], names, [&](int done, int) {
+            const WrittenResult written = tools::stitchFiles(a[1], names, [&](int done, int) {
                 bar.show(done, {});
                 return true;
             });
             bar.clear();
-            terminal().out(QStringLiteral("成功：%1").arg(shown(path)));
+            terminal().out(QStringLiteral("成功：%1").arg(shown(written.path)));
+            sayRenamed({written});
             return 0;
         }
         if (tool == u"turn" && expect(3) && (a[1] == u"cw" || a[1] == u"ccw")) {
-            const QString path = tools::turnPictureFile(
+            const WrittenResult written = tools::turnPictureFile(
                 QFileInfo(a[2]).absoluteFilePath(),
                 a[1] == u"cw" ? tools::Turn::Clockwise : tools::Turn::CounterClockwise);
-            terminal().out(QStringLiteral("成功：%1").arg(shown(path)));
+            terminal().out(QStringLiteral("成功：%1").arg(shown(written.path)));
+            sayRenamed({written});
             return 0;
         }
         if (tool == u"cut" && expect(4)) {
@@ -313,11 +305,13 @@ int runTools(const QStringList& arguments)
             if (!QDir().mkpath(folder)) {
                 return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shown(folder)), hint);
             }
-            tools::cutGrid(picture, int(*rows), int(*columns), folder);
+            const std::vector<WrittenResult> pieces =
+                tools::cutGrid(picture, int(*rows), int(*columns), folder);
             terminal().out(QStringLiteral("成功：%1 × %2 块，在 %3")
                                .arg(*rows)
                                .arg(*columns)
                                .arg(shown(folder)));
+            sayRenamed(pieces);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -91,12 +91,14 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
             return QFileInfo(wb_->picture.path()).absolutePath();
         });
         qtDesktop->setFolderMemory(folders_.get());
+        qtDesktop->setMasking(&settings);
         qtDesktop->setResultSink([this](const QString& path) { showComparison(path); });
         ownDesktop_ = std::move(qtDesktop);
         desktop = ownDesktop_.get();
     }
     if (!console) {
         ownConsole_ = std::make_unique<Console>();
+        ownConsole_->masking = &settings;
         console = ownConsole_.get();
     }
 
@@ -226,65 +228,6 @@ void MainWindow::buildPanel()
 QLineEdit* MainWindow::entryField(Entry entry) const
 {
     return entryFields_.value(int(entry));
-}
-
-void MainWindow::run(const QString& handler)
-{
-    const QString label = labels_.value(handler, handler);
-    const auto it = handlers_.constFind(handler);
-    if (it == handlers_.constEnd()) {
-        if (!busy_) {
-            setStatus(QStringLiteral("“%1”还不能使用").arg(label));
-        }
-        return;
-    }
-    const Handler& h = *it;
-    dispatch(label, [this, &h] { h(*wb_); });
-}
-
-void MainWindow::dispatch(const QString& label, const std::function<void()>& action)
-{
-    if (busy_) {
-        return; // one handler at a time; input is held back meanwhile, this guards the rest
-    }
-    busy_ = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    setStatus(QStringLiteral("正在运行：%1…").arg(label));
-    statusTouched_ = false;
-    try {
-        action();
-        if (!statusTouched_) {
-            setStatus(QStringLiteral("完成：%1").arg(label));
-        }
-    } catch (const Failure& f) {
-        const QString line = QStringLiteral("失败：%1").arg(f.reason());
-        wb_->console.err(line);
-        setStatus(line);
-        showNoteIfCut();
-        if (!f.setting().isEmpty()) {
-            // The keys are at fault: the box's "去设置" opens the dialog at the one to check.
-            wb_->desktop.offerSettings(QStringLiteral("注意"), f.reason(), f.setting());
-        }
-    } catch (const std::exception& e) {
-        const QString line = QStringLiteral("失败：%1").arg(QString::fromUtf8(e.what()));
-        wb_->console.err(line);
-        setStatus(line);
-        showNoteIfCut();
-    } catch (...) {
-        const QString line = QStringLiteral("失败：%1 遇到未知错误").arg(label);
-        wb_->console.err(line);
-        setStatus(line);
-    }
-    showBusy(QString(), 0, 0);
-    QApplication::restoreOverrideCursor();
-    busy_ = false;
-}
-
-void MainWindow::setStatus(const QString& line)
-{
-    statusTouched_ = true;
-    status_->setText(line);
-    status_->setToolTip(line); // the whole line on hover, however narrow the window
 }
 
 bool MainWindow::statusIsCut() const

@@ -4,6 +4,7 @@
 #include "codec/png_codec.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
+#include "workbench/result_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,12 +53,8 @@ QString savePastedPicture(const QImage& image, const QString& folder, const QDat
         throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(error.reason()));
     }
     const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = QDir(folder).filePath(stem + QStringLiteral(".png"));
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = QDir(folder).filePath(stem + QStringLiteral("-%1.png").arg(n));
-    }
-    writeFileAtomically(path, png);
-    return path;
+    // Two pastes within one second get two names: the second is numbered.
+    return writeResult(QDir(folder).filePath(stem + QStringLiteral(".png")), png).path;
 }
 
 } // namespace qm::app

@@ -1,28 +1,15 @@
 #include "app/terminal_desktop.h"
 
+#include "workbench/secret_mask.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace qm::app {
-
-QString freeNameIn(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    if (!QFileInfo::exists(dir.filePath(name))) {
-        return dir.filePath(name);
-    }
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 2;; ++n) {
-        const QString candidate =
-            dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-        if (!QFileInfo::exists(candidate)) {
-            return candidate;
-        }
-    }
-}
 
 QString TerminalDesktop::openFile(DialogKind, const QString&)
 {
@@ -31,10 +18,21 @@ QString TerminalDesktop::openFile(DialogKind, const QString&)
 
 QString TerminalDesktop::saveFile(const SaveDialog& dialog)
 {
-    // A script chose the folder, not the name: an earlier result is kept, never replaced.
-    savedPath =
-        freeNameIn(outputFolder, withDefaultSuffix(dialog.initialName, dialog.defaultSuffix));
-    return savedPath;
+    // A script chose the folder, not the name: an earlier result is kept, never replaced, and a
+    // run writing into the same folder at the same moment claims a name of its own.
+    claims.push_back(claimFreeName(
+        QDir(outputFolder).filePath(withDefaultSuffix(dialog.initialName, dialog.defaultSuffix))));
+    return claims.back().path;
+}
+
+void TerminalDesktop::releaseEmptyClaims()
+{
+    for (const WrittenResult& claim : claims) {
+        if (QFileInfo(claim.path).size() == 0) {
+            QFile::remove(claim.path);
+        }
+    }
+    claims.clear();
 }
 
 QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
@@ -44,7 +42,7 @@ QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
 
 void TerminalDesktop::message(const QString& title, const QString& text)
 {
-    Console().err(QStringLiteral("%1：%2").arg(title, text));
+    Console().err(withoutSecrets(QStringLiteral("%1：%2").arg(title, text), settings));
 }
 
 bool TerminalDesktop::offerSettings(const QString&, const QString&, const QString&,
@@ -75,7 +73,51 @@ bool TerminalDesktop::startProgram(const QString&)
     return false;
 }
 
+// The window's pauses let a person see a result before it opens; nobody watches here.
 void TerminalDesktop::pause(std::chrono::milliseconds) {}
+
+void TerminalDesktop::waitToRetry(const QString& what, int seconds)
+{
+    int width = 0;
+    for (int left = seconds; left > 0; --left) {
+        const QString line = withoutSecrets(retryCountdown(what, left), settings);
+        std::fputs((QLatin1Char('\r') + line.leftJustified(width)).toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        width = std::max(width, int(line.size()));
+        QThread::msleep(1000);
+    }
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+}
+
+void TerminalBar::show(int done, const QString& name)
+{
+    if (total_ < 2) {
+        return;
+    }
+    constexpr int kWidth = 30;
+    const int filled = kWidth * done / total_;
+    const QString line =
+        QStringLiteral("[%1%2] %3/%4 %5")
+            .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('-')))
+            .arg(done)
+            .arg(total_)
+            .arg(name.left(40));
+    std::fputs((QLatin1Char('\r') + line.leftJustified(width_)).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    width_ = std::max(width_, int(line.size()));
+}
+
+void TerminalBar::clear()
+{
+    if (width_ > 0) {
+        std::fputs((QLatin1Char('\r') + QString(width_, QLatin1Char(' ')) + QLatin1Char('\r'))
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        std::fflush(stderr);
+    }
+}
 
 void TerminalDesktop::showResult(const QString&) {}
 

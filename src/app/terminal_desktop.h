@@ -1,24 +1,32 @@
 #pragma once
 
 #include "workbench/desktop.h"
+#include "workbench/result_file.h"
 #include "workbench/workbench.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace qm::app {
 
 // The desktop of a run from the command line: nobody answers dialogs, so a save dialog is
-// answered with a free name in the output folder and the folder dialog with the folder given;
-// results are recorded instead of opened, no program is started and nobody waits for pauses.
+// answered with a name claimed in the output folder (the next free one when the suggested name is
+// taken) and the folder dialog with the folder given; results are recorded instead of opened, no
+// program is started and nobody waits for pauses that only let a person watch. The waits before a
+// request is sent again do wait, counting down on standard error.
 class TerminalDesktop : public Desktop
 {
 public:
-    QString outputFolder;      // where save dialogs put their results
-    QStringList folderAnswers; // answers to folder dialogs, in order
-    QString savedPath;         // the last path a save dialog handed out
-    QStringList openedPaths;   // what the window would have opened
+    QString outputFolder;              // where save dialogs put their results
+    QStringList folderAnswers;         // answers to folder dialogs, in order
+    std::vector<WrittenResult> claims; // the names save dialogs claimed, in order
+    QStringList openedPaths;           // what the window would have opened
     QString lastStatus;
+    const Settings* settings = nullptr; // whose keys are masked in what is printed
+
+    // Gives back the claims of a run that wrote nothing into them.
+    void releaseEmptyClaims();
 
     QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
@@ -30,6 +38,7 @@ public:
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
     void pause(std::chrono::milliseconds duration) override;
+    void waitToRetry(const QString& what, int seconds) override;
     void showResult(const QString& path) override;
     void status(const QString& line) override;
     void beginProgress(const QString& title, int total) override;
@@ -39,14 +48,25 @@ public:
     void restoreWorkbench() override;
 };
 
+// A bar on standard error while several files are worked through; results stay on their own
+// lines on standard output.
+class TerminalBar
+{
+public:
+    explicit TerminalBar(int total) : total_(total) {}
+    void show(int done, const QString& name);
+    void clear();
+
+private:
+    int total_;
+    int width_ = 0;
+};
+
 // Handlers' diagnostic lines go to standard error, so standard output holds the results alone.
 class TerminalConsole : public Console
 {
 public:
     void out(const QString& line) override { err(line); }
 };
-
-// A name in folder that no file has yet: "cat.png", else "cat (2).png", "cat (3).png"...
-QString freeNameIn(const QString& folder, const QString& name);
 
 } // namespace qm::app

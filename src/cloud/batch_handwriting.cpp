@@ -3,6 +3,7 @@
 #include "cloud/platform.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
+#include "workbench/result_file.h"
 #include "workbench/save_and_open.h"
 
 #include <QDir>
@@ -30,30 +31,17 @@ QString outputNameFor(const QString& name)
 
 } // namespace
 
-QStringList sortedFileNames(const QString& folder)
-{
-    const QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable()) {
-        throw Failure(QStringLiteral("无法列出文件夹 %1").arg(QDir::toNativeSeparators(folder)));
-    }
-    // Hidden files count: ".png" is a picture like any other here.
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int order = QString::compare(a, b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
-    return names;
-}
-
-void qushouxie_dan(Workbench& wb, const QString& filename, const QString& output_filename)
+WrittenResult qushouxie_dan(Workbench& wb, const QString& filename, const QString& output_filename)
 {
     const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
     const QByteArray picture = platform::preparedPicture(wb, path, readWholeFile(filename));
     platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
         session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
-    writeFileAtomically(output_filename, result);
+    const WrittenResult written = writeResult(output_filename, result);
+    wb.wrote(written);
     wb.desktop.pause(std::chrono::seconds(1));
+    return written;
 }
 
 void quchushouxiemany(Workbench& wb)
@@ -67,16 +55,18 @@ void quchushouxiemany(Workbench& wb)
     const QString output =
         wb.desktop.chooseFolder(DialogKind::HandwritingOutput, QStringLiteral("选择输出图片位置"));
     if (source.isEmpty() || output.isEmpty()) {
-        return;
+        return wb.cancelled(source.isEmpty() ? DialogKind::HandwritingSource
+                                             : DialogKind::HandwritingOutput);
     }
 
     // Taken once, before anything is written: results landing in the source folder wait for the
     // next run.
-    QStringList pictures = sortedFileNames(source);
+    QStringList pictures = sortedRegularFileNames(source);
     pictures.removeIf([](const QString& name) { return !isMatchingName(name); });
 
     const int total = int(pictures.size());
     int done = 0;
+    std::vector<WrittenResult> written;
     {
         ProgressScope progress(wb.desktop, QStringLiteral("批量文档图去手写"), total);
         for (const QString& name : pictures) {
@@ -85,8 +75,8 @@ void quchushouxiemany(Workbench& wb)
             }
             try {
                 // filePath() also copes with a drive root such as "C:/".
-                qushouxie_dan(wb, QDir(source).filePath(name),
-                              QDir(output).filePath(outputNameFor(name)));
+                written.push_back(qushouxie_dan(wb, QDir(source).filePath(name),
+                                                QDir(output).filePath(outputNameFor(name))));
             } catch (const Failure& f) {
                 // One arg() call: a file name holding "%2" must not be filled in turn.
                 throw Failure(
@@ -96,15 +86,20 @@ void quchushouxiemany(Workbench& wb)
             ++done;
         }
     }
+    QString renamed = renamedResultsNote(written);
+    if (!renamed.isEmpty()) {
+        renamed.prepend(QLatin1Char('\n'));
+    }
     if (done < total) {
         wb.desktop.message(
             QStringLiteral("注意"),
-            QStringLiteral("已停止：完成 %1 / %2 张，结果已保存在输出位置").arg(done).arg(total));
+            QStringLiteral("已停止：完成 %1 / %2 张，结果已保存在输出位置").arg(done).arg(total) +
+                renamed);
         return;
     }
     // The file manager is only asked; whether it showed the folder is not ours to know.
     wb.desktop.openPath(output);
-    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
+    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成") + renamed);
 }
 
 } // namespace qm::cloud

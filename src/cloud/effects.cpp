@@ -113,7 +113,7 @@ void zdy_style(Workbench& wb)
     const QByteArray content = platform::preparedPicture(wb, path, wb.picture.readAll());
     const QString stylePath = wb.desktop.openFile(DialogKind::StylePicture);
     if (stylePath.isEmpty()) {
-        return; // the user changed their mind; nothing was sent
+        return wb.cancelled(DialogKind::StylePicture); // nothing was sent
     }
     const QByteArray style = platform::preparedPicture(wb, path, readWholeFile(stylePath));
     platform::Session session(wb, CredentialSet::Effects);

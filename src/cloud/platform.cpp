@@ -21,15 +21,6 @@ QString tokenFrom(const net::JsonValue& reply)
     return token->string();
 }
 
-// Shows the wait on the status line, second by second, so the window never looks hung.
-void countDown(Desktop& desktop, const QString& what, int seconds)
-{
-    for (int left = seconds; left > 0; --left) {
-        desktop.status(QStringLiteral("%1，%2 秒后再试…").arg(what).arg(left));
-        desktop.pause(std::chrono::seconds(1));
-    }
-}
-
 } // namespace
 
 net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
@@ -210,8 +201,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
             return false;
         }
         ++used.backOffs;
-        countDown(
-            desktop,
+        desktop.waitToRetry(
             QStringLiteral("平台说请求太频繁（%1），第 %2 次重试").arg(code).arg(used.backOffs),
             1 << (used.backOffs - 1));
         return true;
@@ -220,7 +210,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
             return false;
         }
         used.onceMore = true;
-        countDown(desktop, QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
+        desktop.waitToRetry(QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
         return true;
     case Recovery::None:
         break;

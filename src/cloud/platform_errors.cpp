@@ -1,6 +1,7 @@
 #include "cloud/platform_errors.h"
 
-#include <QRegularExpression>
+#include "workbench/secret_mask.h"
+
 #include <QUrl>
 
 namespace qm::platform {
@@ -110,11 +111,7 @@ const std::vector<ErrorMeaning>& errorTable()
 
 QString withoutCredentials(QString text)
 {
-    // A service that quotes the request it refused quotes its token or keys with it.
-    static const QRegularExpression credential(
-        QStringLiteral("(access_token|client_id|client_secret)=[^&\\s\"']*"),
-        QRegularExpression::CaseInsensitiveOption);
-    return text.replace(credential, QStringLiteral("\\1=***"));
+    return withoutSecrets(std::move(text));
 }
 
 std::optional<PlatformError> errorIn(const net::JsonValue& reply)

@@ -77,6 +77,7 @@ void recognize(Workbench& wb, const Recognition& twin)
     dialog.defaultSuffix = QStringLiteral("txt");
     const QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
+        wb.cancelled(dialog.kind);
         throw Failure(QStringLiteral("没有选择保存位置，报告未保存"));
     }
     writeReport(path, report);

@@ -34,7 +34,14 @@ bool isTruncatedJpeg(QByteArrayView bytes)
             continue;
         }
         if (data[at] != 0xFF) {
-            return false; // not a marker where one must stand: the decoder judges such a file
+            // Stray bytes between segments: the decoder skips them to the next 0xFF with only a
+            // warning and goes on, so the search for the end goes on past them too.
+            const void* ff = std::memchr(data + at, 0xFF, std::size_t(size - at));
+            if (!ff) {
+                return true;
+            }
+            at = static_cast<const unsigned char*>(ff) - data;
+            continue;
         }
         if (at + 1 >= size) {
             return true;

@@ -79,6 +79,7 @@ void sgkoutu(Workbench& wb)
     dialog.defaultSuffix = QStringLiteral("png");
     const QString out = wb.desktop.saveFile(dialog);
     if (out.isEmpty()) {
+        wb.cancelled(dialog.kind);
         throw Failure(QStringLiteral("保存已取消，抠图结果没有写入"));
     }
     writeFileAtomically(out, reply.body);

@@ -25,6 +25,7 @@ void zdy_bg(Workbench& wb)
 
     const QString background = wb.desktop.openFile(DialogKind::Background);
     if (background.isEmpty()) {
+        wb.cancelled(DialogKind::Background);
         throw Failure(QStringLiteral("没有选择背景图片"));
     }
     SaveDialog dialog;
@@ -33,6 +34,7 @@ void zdy_bg(Workbench& wb)
     dialog.defaultSuffix = QStringLiteral("jpg");
     const QString out = wb.desktop.saveFile(dialog);
     if (out.isEmpty()) {
+        wb.cancelled(dialog.kind);
         throw Failure(QStringLiteral("保存已取消，没有写入任何文件"));
     }
     CompositePng(foreground, background, out);

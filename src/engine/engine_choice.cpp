@@ -105,14 +105,13 @@ void runChosen(Workbench& wb, const Handler& platformForm, const QString& handle
     const LocalEffect* local = localEffectFor(handler);
     const QStringList needed = platformSettingsFor(handler);
     const bool ready = firstProblem(wb.settings, needed).isEmpty();
-    if (chooseEngine(*mode, ready, local != nullptr) == Engine::Local) {
+    if (chooseEngine(*mode, ready, local != nullptr) == Engine::Local ||
+        (!ready && !settleSettings(wb, label, needed, local != nullptr))) {
+        wb.outcome.engine = EngineUsed::Local;
         runLocal(wb, *local);
         return;
     }
-    if (!ready && !settleSettings(wb, label, needed, local != nullptr)) {
-        runLocal(wb, *local);
-        return;
-    }
+    wb.outcome.engine = EngineUsed::Cloud;
     platformForm(wb);
     if (local) {
         wb.desktop.status(QStringLiteral("完成：%1（AI 开放平台处理）").arg(label));

@@ -5,9 +5,8 @@
 
 namespace qm::tools {
 
-// The names of the plain files of a folder (sub-folders left out), sorted case-insensitively with
-// ties broken by the exact name, so a run does not depend on the file system's raw order.
-// Failure when the folder does not exist or cannot be read.
+// The names of the regular files of a folder, links to them included (see
+// sortedRegularFileNames): a named pipe or a device never reaches a folder tool.
 QStringList sortedFileNames(const QString& folder);
 
 } // namespace qm::tools

@@ -12,14 +12,12 @@ codec::Picture quarterTurn(const codec::Picture& picture, Turn turn)
     return codec::oriented(picture, turn == Turn::Clockwise ? 6 : 8);
 }
 
-QString turnPictureFile(const QString& path, Turn turn)
+WrittenResult turnPictureFile(const QString& path, Turn turn)
 {
     const QString suffix = turn == Turn::Clockwise ? QStringLiteral("顺时针90度后.jpg")
                                                    : QStringLiteral("逆时针90度后.jpg");
     // The JPEG writer drops an alpha band and keeps the colours under it, as the PNG tool does.
-    const QString output = path + suffix;
-    writePicture(quarterTurn(readUpright(path), turn), output);
-    return output;
+    return writePicture(quarterTurn(readUpright(path), turn), path + suffix);
 }
 
 void zhuan90du(Workbench& wb)

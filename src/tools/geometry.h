@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/picture.h"
+#include "workbench/result_file.h"
 #include "workbench/workbench.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ enum class Turn { Clockwise, CounterClockwise };
 codec::Picture quarterTurn(const codec::Picture& picture, Turn turn);
 
 // The current picture, upright as its EXIF orientation says, turned and saved as JPEG beside it,
-// named by its whole path with the suffix appended; returns the path written.
-QString turnPictureFile(const QString& path, Turn turn);
+// named by its whole path with the suffix appended (the next free name when that is taken).
+WrittenResult turnPictureFile(const QString& path, Turn turn);
 
 void zhuan90du(Workbench& wb);
 void zhuan90duni(Workbench& wb);

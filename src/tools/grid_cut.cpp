@@ -10,8 +10,10 @@
 
 namespace qm::tools {
 
-void cutGrid(const codec::Picture& picture, int rows, int columns, const QString& folder)
+std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int columns,
+                                   const QString& folder)
 {
+    std::vector<WrittenResult> written;
     const int cellWidth = picture.width() / columns;
     const int cellHeight = picture.height() / rows;
     const size_t pixelBytes = size_t(codec::bytesPerPixel(picture.layout()));
@@ -25,9 +27,11 @@ void cutGrid(const codec::Picture& picture, int rows, int columns, const QString
                             picture.row(i * cellHeight + y) + size_t(j * cellWidth) * pixelBytes,
                             size_t(cellWidth) * pixelBytes);
             }
-            writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j)));
+            written.push_back(
+                writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j))));
         }
     }
+    return written;
 }
 
 namespace {
@@ -53,7 +57,7 @@ void cutimgla(Workbench& wb)
     const QString folder =
         wb.desktop.chooseFolder(DialogKind::GridOutput, QStringLiteral("选择输出图片位置"));
     if (folder.isEmpty()) {
-        return;
+        return wb.cancelled(DialogKind::GridOutput);
     }
     const qint64 rows = countIn(wb, Entry::Rows, QStringLiteral("段数"));
     const qint64 columns = countIn(wb, Entry::Columns, QStringLiteral("条数"));
@@ -70,10 +74,14 @@ void cutimgla(Workbench& wb)
                                            .arg(picture.height()));
             return;
         }
-        cutGrid(picture, int(rows), int(columns), folder);
+        const std::vector<WrittenResult> pieces = cutGrid(picture, int(rows), int(columns), folder);
+        for (const WrittenResult& piece : pieces) {
+            wb.wrote(piece);
+        }
+        const QString renamed = renamedResultsNote(pieces);
         const QString done = QStringLiteral("图片切割完成！");
         wb.console.out(done);
-        wb.desktop.message(kTitle, done);
+        wb.desktop.message(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         wb.console.out(QStringLiteral("发生错误： ") + reason);

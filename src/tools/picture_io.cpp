@@ -37,32 +37,10 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
 
 void readFileInto(const QString& path, QByteArray& buffer)
 {
-    QFile file(path);
-    const auto failed = [&](const QString& why) {
-        return Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why));
-    };
-    if (QFileInfo(path).isDir()) {
-        throw failed(QStringLiteral("这是一个文件夹"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw failed(file.errorString());
-    }
-    const qint64 size = file.size();
-    if (size > qint64(kDecodeLimitMegabytes) * 1024 * 1024) {
-        throw failed(QStringLiteral("文件超过 %1 MB").arg(kDecodeLimitMegabytes));
-    }
-    buffer.resize(qsizetype(size));
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(buffer.data() + done, size - done);
-        if (got <= 0) {
-            break;
-        }
-        done += got;
-    }
-    if (done != size || file.error() != QFileDevice::NoError) {
-        throw failed(file.errorString());
-    }
+    readWholeFileInto(path, buffer, qint64(kDecodeLimitMegabytes) * 1024 * 1024,
+                      [&](const QString& why) {
+                          return QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why);
+                      });
 }
 
 codec::Limits decodeLimits()
@@ -105,7 +83,7 @@ QImage readPicture(const QString& path)
     }
 }
 
-void writePicture(const codec::Picture& picture, const QString& path)
+WrittenResult writePicture(const codec::Picture& picture, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray bytes;
@@ -120,7 +98,7 @@ void writePicture(const codec::Picture& picture, const QString& path)
     } catch (const codec::CodecError& error) {
         throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), error.reason()));
     }
-    writeFileAtomically(path, bytes);
+    return writeResult(path, bytes);
 }
 
 } // namespace qm::tools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/picture.h"
+#include "workbench/result_file.h"
 
 #include <QImage>
 #include <QSize>
@@ -66,9 +67,9 @@ codec::Picture readUpright(const QString& path);
 // The same as a QImage (Grayscale8, RGB888 or RGBA8888, not premultiplied).
 QImage readPicture(const QString& path);
 
-// Writes through QSaveFile in the format the extension names ("jpg": JPEG of the default quality,
-// alpha dropped and the colours under it kept; "png"); a failed write leaves the earlier file, or
-// none. Failure on error.
-void writePicture(const codec::Picture& picture, const QString& path);
+// Writes a result in the format the extension names ("jpg": JPEG of the default quality, alpha
+// dropped and the colours under it kept; "png") under path, or the next free name when that is
+// taken; a failed write leaves nothing. Failure on error.
+WrittenResult writePicture(const codec::Picture& picture, const QString& path);
 
 } // namespace qm::tools

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -32,53 +31,52 @@ QString jpegNameFor(const QString& pngName)
     return (dot < 0 ? pngName : pngName.left(dot)) + QStringLiteral(".jpg");
 }
 
-void png2jpg(const QString& filename, const QString& outputFilename)
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename)
 {
     QByteArray bytes;
-    png2jpg(filename, outputFilename, bytes);
+    return png2jpg(filename, outputFilename, bytes);
 }
 
-void png2jpg(const QString& filename, const QString& outputFilename, QByteArray& bytes)
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QByteArray& bytes)
 {
     readFileInto(filename, bytes);
     if (codec::formatOf(bytes) != codec::FileFormat::Png) {
         // Named .png but something else inside: whatever it holds, decoded whole.
-        writePicture(readUpright(filename), outputFilename);
-        return;
+        return writePicture(readUpright(filename), outputFilename);
     }
     // Rows go from the PNG decoder straight into the JPEG encoder, so the picture is never whole
     // in memory. The encoder reads the colour bands and skips the alpha byte, which is the
     // conversion wanted: the colours under transparent pixels as stored, nothing blended.
     const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
-    bool writing = false;
-    QSaveFile file(outputFilename);
+    std::optional<codec::PngRowReader> rows;
     try {
-        codec::PngRowReader rows(bytes, decodeLimits());
-        const codec::PngInfo& info = rows.info();
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw Failure(
-                QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), file.errorString()));
-        }
+        rows.emplace(bytes, decodeLimits());
+    } catch (const codec::CodecError& error) {
+        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(filename), error.reason()));
+    }
+    // The name is claimed once the source is known to be a picture: an unreadable source
+    // leaves no empty claim behind, not even for a moment.
+    ResultFile file(outputFilename);
+    bool writing = false;
+    try {
+        const codec::PngInfo& info = rows->info();
         writing = true;
-        codec::JpegRowWriter jpeg(file, info.width, info.height, info.layout,
-                                  codec::kDefaultJpegQuality, rows.icc());
+        codec::JpegRowWriter jpeg(file.device(), info.width, info.height, info.layout,
+                                  codec::kDefaultJpegQuality, rows->icc());
         for (int y = 0; y < info.height; ++y) {
             writing = false;
-            const std::uint8_t* row = rows.next();
+            const std::uint8_t* row = rows->next();
             writing = true;
             jpeg.write(&row, 1);
         }
         jpeg.finish();
     } catch (const codec::CodecError& error) {
-        file.cancelWriting();
         throw Failure(
-            writing ? QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), error.reason())
+            writing ? QStringLiteral("无法写入 %1：%2").arg(shown(file.path()), error.reason())
                     : QStringLiteral("无法读取图片 %1：%2").arg(shown(filename), error.reason()));
     }
-    if (!file.commit()) {
-        throw Failure(
-            QStringLiteral("无法写入 %1：%2").arg(shown(outputFilename), file.errorString()));
-    }
+    file.commit();
+    return file.result();
 }
 
 namespace {
@@ -159,6 +157,7 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
     const QDir dir(folder);
     const auto jobs = jobsByOutput(dir, names);
     std::vector<std::optional<QString>> errors(names.size());
+    std::vector<std::optional<WrittenResult>> written(names.size());
     std::vector<char> done(names.size(), 0);
 
     ConversionReport report;
@@ -171,7 +170,8 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
             for (const int i : jobs[job]) {
                 QByteArray buffer = buffers.take();
                 try {
-                    png2jpg(dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])), buffer);
+                    written[i] = png2jpg(dir.filePath(names[i]),
+                                         dir.filePath(jpegNameFor(names[i])), buffer);
                     buffers.give(std::move(buffer));
                 } catch (const std::exception& e) {
                     errors[i] = plainReason(QString::fromUtf8(e.what()), dir.filePath(names[i]),
@@ -191,6 +191,9 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
             report.failures.push_back({names[i], *errors[i]});
         } else {
             ++report.converted;
+            if (written[i] && written[i]->renamed()) {
+                report.renamed.push_back(*written[i]);
+            }
         }
     }
     return report;
@@ -205,8 +208,10 @@ ConversionReport convertPngFolder(const QString& folder,
 QString conversionMessage(const ConversionReport& report)
 {
     const QString done = QStringLiteral("完成批量png转化jpg");
+    const QString renamed = renamedResultsNote(report.renamed);
+    const QString tail = renamed.isEmpty() ? QString() : QLatin1Char('\n') + renamed;
     if (report.failures.empty() && !report.stopped) {
-        return done;
+        return done + tail;
     }
     QString text = report.stopped ? QStringLiteral("已停止批量png转化jpg") : done;
     text += QStringLiteral("\n已转换 %1 个，共 %2 个。").arg(report.converted).arg(report.total);
@@ -214,7 +219,7 @@ QString conversionMessage(const ConversionReport& report)
         // One line however many failed: the names are under "显示详细信息".
         text += QStringLiteral("\n%1 个文件未能转换").arg(report.failures.size());
     }
-    return text;
+    return text + tail;
 }
 
 QString conversionDetails(const ConversionReport& report)
@@ -233,7 +238,7 @@ void xuduopng2jpg(Workbench& wb)
                        QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片."));
     const QString folder = wb.desktop.chooseFolder(DialogKind::PngFolder);
     if (folder.isEmpty()) {
-        return;
+        return wb.cancelled(DialogKind::PngFolder);
     }
     const QStringList names = pngNamesIn(folder);
     ConversionReport report;
@@ -242,6 +247,9 @@ void xuduopng2jpg(Workbench& wb)
         report = convertPngFiles(folder, names, [&](int done, int total) {
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(total));
         });
+    }
+    for (const WrittenResult& result : report.renamed) {
+        wb.wrote(result);
     }
     wb.desktop.messageWithDetails(title, conversionMessage(report), conversionDetails(report));
 }

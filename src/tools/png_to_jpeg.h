@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workbench/result_file.h"
 #include "workbench/workbench.h"
 
 #include <QString>
@@ -15,10 +16,10 @@ bool isPngName(const QString& name);
 QString jpegNameFor(const QString& pngName);
 
 // Reads a picture, drops its alpha band (colours under transparent pixels kept) and writes it as
-// JPEG through QSaveFile. Failure on error.
-void png2jpg(const QString& filename, const QString& outputFilename);
+// JPEG under outputFilename, or the next free name when that is taken. Failure on error.
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename);
 // The same, reading the file into buffer (whose memory a batch reuses from file to file).
-void png2jpg(const QString& filename, const QString& outputFilename, QByteArray& buffer);
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QByteArray& buffer);
 
 struct ConversionFailure
 {
@@ -32,6 +33,7 @@ struct ConversionReport
     int total = 0;
     bool stopped = false; // the user stopped the run before every file was handed out
     std::vector<ConversionFailure> failures; // in listing order
+    std::vector<WrittenResult> renamed;      // results whose own name was taken, in listing order
 };
 
 // The PNG files of a folder, sorted; Failure when the folder cannot be listed.

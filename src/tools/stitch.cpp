@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileDevice>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <condition_variable>
@@ -328,30 +327,19 @@ void stitchTo(QIODevice& device, const QString& folder, const QStringList& names
     encode(device, dir, names, plan(dir, names), progress);
 }
 
-QString stitchFiles(const QString& folder, const QStringList& names,
-                    const std::function<bool(int done, int total)>& progress)
+WrittenResult stitchFiles(const QString& folder, const QStringList& names,
+                          const std::function<bool(int done, int total)>& progress)
 {
     const QDir dir(folder);
     const Layout layout = plan(dir, names);
-    const QString path = dir.filePath(kLongPictureName);
-    const auto failed = [&](const QString& why) {
-        return Failure(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), why));
-    };
-    // The picture goes to a file beside the old one and replaces it only when whole; any
-    // failure on the way leaves the old one as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw failed(file.errorString());
-    }
-    encode(file, dir, names, layout, progress);
-    if (!file.commit()) {
-        throw failed(file.errorString());
-    }
-    return path;
+    ResultFile file(dir.filePath(kLongPictureName));
+    encode(file.device(), dir, names, layout, progress);
+    file.commit();
+    return file.result();
 }
 
-QString stitchFolder(const QString& folder,
-                     const std::function<bool(int done, int total)>& progress)
+WrittenResult stitchFolder(const QString& folder,
+                           const std::function<bool(int done, int total)>& progress)
 {
     return stitchFiles(folder, jpgNamesIn(folder), progress);
 }
@@ -363,20 +351,20 @@ void pinjiezx(Workbench& wb)
                                              "图片，稍后会输出纵向拼接长图，它会包含那些图."));
     const QString folder = wb.desktop.chooseFolder(DialogKind::StitchFolder);
     if (folder.isEmpty()) {
-        return;
+        return wb.cancelled(DialogKind::StitchFolder);
     }
-    QString path;
+    WrittenResult written;
     try {
         const QStringList names = jpgNamesIn(folder);
         ProgressScope scope(wb.desktop, QStringLiteral("多JPG图纵向拼接"), int(names.size()));
-        path = stitchFiles(folder, names, [&](int done, int all) {
+        written = stitchFiles(folder, names, [&](int done, int all) {
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(all));
         });
     } catch (const Refusal& refusal) {
         wb.desktop.message(title, refusal.reason());
         return;
     }
-    openResult(wb, path);
+    openResult(wb, written);
 }
 
 } // namespace qm::tools

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workbench/result_file.h"
 #include "workbench/workbench.h"
 
 #include <QIODevice>
@@ -17,23 +18,23 @@ inline const QString kLongPictureName = QStringLiteral("mylongpic.jpg");
 // The ".jpg" files of a folder (lower case, with the dot), sorted.
 QStringList jpgNamesIn(const QString& folder);
 
-// Stitches the named pictures of the folder top to bottom into kLongPictureName in the folder and
-// returns its path. The first picture's size W x H fixes the layout: picture j goes at (0, j * H)
-// at its own size on a black W x n*H canvas, cut at the canvas' edges, a later picture covering an
-// earlier one. The JPEG is written band by band as the pictures come in, so only the rows still
-// open (one band and what taller pictures spill below it) and the pictures being decoded are held
-// in memory. progress(done, total) runs on the calling thread; returning false ends with nothing
-// written. Refusal for no pictures or a canvas JPEG cannot hold, both before anything is decoded
-// or written; Failure when a picture cannot be read or the file cannot be written, with any
-// earlier kLongPictureName left as it was.
-QString stitchFiles(const QString& folder, const QStringList& names,
-                    const std::function<bool(int done, int total)>& progress);
+// Stitches the named pictures of the folder top to bottom into kLongPictureName in the folder (the
+// next free name when that is taken) and returns where it went. The first picture's size W x H
+// fixes the layout: picture j goes at (0, j * H) at its own size on a black W x n*H canvas, cut at
+// the canvas' edges, a later picture covering an earlier one. The JPEG is written band by band as
+// the pictures come in, so only the rows still open (one band and what taller pictures spill below
+// it) and the pictures being decoded are held in memory. progress(done, total) runs on the calling
+// thread; returning false ends with nothing written. Refusal for no pictures or a canvas JPEG
+// cannot hold, both before anything is decoded or written; Failure when a picture cannot be read or
+// the file cannot be written.
+WrittenResult stitchFiles(const QString& folder, const QStringList& names,
+                          const std::function<bool(int done, int total)>& progress);
 // The same stitch written to a device open for writing; Failure also when the device refuses bytes.
 void stitchTo(QIODevice& device, const QString& folder, const QStringList& names,
               const std::function<bool(int done, int total)>& progress);
 // The same over jpgNamesIn(folder).
-QString stitchFolder(const QString& folder,
-                     const std::function<bool(int done, int total)>& progress);
+WrittenResult stitchFolder(const QString& folder,
+                           const std::function<bool(int done, int total)>& progress);
 
 void pinjiezx(Workbench& wb);
 

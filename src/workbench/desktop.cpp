@@ -59,6 +59,19 @@ SettingsOffer Desktop::offerSettingsOrLocal(const QString& title, const QString&
                                                      : SettingsOffer::Dismissed;
 }
 
+void Desktop::waitToRetry(const QString& what, int seconds)
+{
+    for (int left = seconds; left > 0; --left) {
+        status(retryCountdown(what, left));
+        pause(std::chrono::seconds(1));
+    }
+}
+
+QString retryCountdown(const QString& what, int secondsLeft)
+{
+    return QStringLiteral("%1，%2 秒后再试…").arg(what).arg(secondsLeft);
+}
+
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix)
 {
     if (path.isEmpty() || defaultSuffix.isEmpty()) {

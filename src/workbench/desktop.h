@@ -72,6 +72,10 @@ public:
 
     // A fixed wait that keeps the window painted (with a countdown when long) and takes no input.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // The wait before a request is sent again, counting down what is being waited for ("…，3 秒
+    // 后再试…"). By default second by second on the status line with pause(); a desktop whose
+    // pauses only stand for what a person would watch must still wait here.
+    virtual void waitToRetry(const QString& what, int seconds);
 
     // A saved result shown beside the current picture in the preview, to compare the two.
     virtual void showResult(const QString& path) = 0;
@@ -102,6 +106,9 @@ public:
 private:
     Desktop& desktop_;
 };
+
+// One line of the countdown before a request is sent again.
+QString retryCountdown(const QString& what, int secondsLeft);
 
 // What a save dialog returns for a typed name: the default suffix is added when the name's
 // file part has no extension of its own.

@@ -6,37 +6,107 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace qm {
 
-QByteArray readWholeFile(const QString& path)
+namespace {
+
+QString shown(const QString& path)
 {
-    if (QFileInfo(path).isDir()) {
-        throw Failure(QStringLiteral("无法读取 %1：这是一个文件夹").arg(path));
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
+                       const std::function<QString(const QString& reason)>& why)
+{
+    // Checked before the open, which is where a named pipe would wait for a writer forever.
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw Failure(why(QStringLiteral("这是一个文件夹")));
+    }
+    if (info.exists() && !info.isFile()) {
+        throw Failure(why(QStringLiteral("不是普通文件（管道、设备或套接字）")));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
+        throw Failure(why(file.errorString()));
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Failure(QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
+    if (file.isSequential()) {
+        throw Failure(why(QStringLiteral("不是普通文件（管道、设备或套接字）")));
     }
+    const auto tooLarge = [&] {
+        return Failure(why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (1024 * 1024))));
+    };
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        throw tooLarge();
+    }
+    buffer.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(buffer.data() + done, size - done);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done != size || file.error() != QFileDevice::NoError) {
+        throw Failure(why(file.errorString()));
+    }
+    // A file that grew after its size was taken is read no further than the cap.
+    char more = 0;
+    if (file.read(&more, 1) > 0) {
+        if (size >= maxBytes) {
+            throw tooLarge();
+        }
+        throw Failure(why(QStringLiteral("文件在读取时被改动")));
+    }
+}
+
+QByteArray readWholeFile(const QString& path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    readWholeFileInto(path, bytes, maxBytes, [&](const QString& reason) {
+        return QStringLiteral("无法读取 %1：%2").arg(shown(path), reason);
+    });
     return bytes;
+}
+
+QStringList sortedRegularFileNames(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists() || !dir.isReadable()) {
+        throw Failure(QStringLiteral("无法读取文件夹：%1").arg(shown(folder)));
+    }
+    // System entries are listed so that links are seen whatever they point to; isFile() then
+    // keeps regular files, following links.
+    QStringList names;
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        if (entry.isFile()) {
+            names << entry.fileName();
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return names;
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(QStringLiteral("无法写入 %1：%2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), file.errorString()));
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Failure(
-            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), reason));
     }
 }
 

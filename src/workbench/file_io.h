@@ -2,14 +2,33 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace qm {
 
-// The whole file as stored. Failure names the path and why (a folder, missing, unreadable).
-QByteArray readWholeFile(const QString& path);
+// No whole-file read takes more than this: a picture file is far smaller, and a link to a device
+// or a file growing while read would otherwise fill memory.
+inline constexpr qint64 kMostWholeFileBytes = qint64(1024) * 1024 * 1024;
+
+// The whole file as stored, read only when it is a regular file (or a link to one): a named pipe
+// would block the open until someone writes to it, a device would read without end. Failure names
+// the path and why (a folder, missing, not a regular file, unreadable, larger than maxBytes).
+QByteArray readWholeFile(const QString& path, qint64 maxBytes = kMostWholeFileBytes);
+// The same into buffer, reusing its memory (folder tools read many large files one after
+// another). why(reason) makes the failure from the reason alone.
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
+                       const std::function<QString(const QString& reason)>& why);
+
+// The names of a folder's regular files and links to regular files (sub-folders, pipes, devices
+// and sockets left out; hidden files in), sorted case-insensitively with ties broken by the exact
+// name, so a run does not depend on the file system's raw order. Failure when the folder does not
+// exist or cannot be read.
+QStringList sortedRegularFileNames(const QString& folder);
 
 // Writes bytes whole through QSaveFile: a failed write leaves the old file (or none). Failure
-// names the path and the reason.
+// names the path and the reason. For a path the user chose in a save dialog; a result written
+// without one goes through writeResult().
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "workbench/qt_desktop.h"
 
 #include "workbench/folder_memory.h"
+#include "workbench/secret_mask.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -96,7 +97,8 @@ QString QtDesktop::chooseFolder(DialogKind kind, const QString& title)
 
 void QtDesktop::message(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
+    QMessageBox box(QMessageBox::Information, title, withoutSecrets(text, masking_),
+                    QMessageBox::Ok, dialogParent());
     box.exec();
 }
 
@@ -123,8 +125,9 @@ void foldDetails(QMessageBox& box, const QString& details)
 void QtDesktop::messageWithDetails(const QString& title, const QString& text,
                                    const QString& details)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, dialogParent());
-    foldDetails(box, details);
+    QMessageBox box(QMessageBox::Information, title, withoutSecrets(text, masking_),
+                    QMessageBox::Ok, dialogParent());
+    foldDetails(box, withoutSecrets(details, masking_));
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
@@ -136,12 +139,13 @@ bool QtDesktop::offerSettings(const QString& title, const QString& text, const Q
         messageWithDetails(title, text, details);
         return false;
     }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(QMessageBox::Information, title, withoutSecrets(text, masking_),
+                    QMessageBox::NoButton, dialogParent());
     QPushButton* go = box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole);
     // With two accepting buttons Qt picks none for Escape; Escape means "确定" here.
     box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go);
-    foldDetails(box, details);
+    foldDetails(box, withoutSecrets(details, masking_));
     box.exec();
     return box.clickedButton() == go && settingsEditor_(name);
 }
@@ -149,14 +153,15 @@ bool QtDesktop::offerSettings(const QString& title, const QString& text, const Q
 SettingsOffer QtDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
                                               const QString& name, const QString& details)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(QMessageBox::Information, title, withoutSecrets(text, masking_),
+                    QMessageBox::NoButton, dialogParent());
     QPushButton* go = settingsEditor_
                           ? box.addButton(QStringLiteral("去设置"), QMessageBox::AcceptRole)
                           : nullptr;
     QPushButton* local = box.addButton(QStringLiteral("本地处理"), QMessageBox::ActionRole);
     box.setEscapeButton(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(go ? go : local);
-    foldDetails(box, details);
+    foldDetails(box, withoutSecrets(details, masking_));
     box.exec();
     if (box.clickedButton() == local) {
         return SettingsOffer::Local;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbench/desktop.h"
+#include "workbench/settings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,8 @@ public:
     // Without one, dialogs open where the platform chooses. The memory outlives this desktop.
     void setFolderMemory(FolderMemory* memory) { folders_ = memory; }
     void setResultSink(ResultSink sink) { result_ = std::move(sink); }
+    // Whose keys and secrets no box ever shows.
+    void setMasking(const Settings* settings) { masking_ = settings; }
 
 private:
     QWidget* dialogParent() const;
@@ -65,6 +68,7 @@ private:
     BusySink busy_;
     SettingsEditor settingsEditor_;
     FolderMemory* folders_ = nullptr;
+    const Settings* masking_ = nullptr;
     ResultSink result_;
     QProgressDialog* progress_ = nullptr;
     int progressTotal_ = 0;

@@ -6,13 +6,34 @@
 
 namespace qm {
 
-void openResult(Workbench& wb, const QString& path)
+namespace {
+
+void open(Workbench& wb, const QString& path)
 {
     if (!wb.desktop.openPath(path)) {
         throw Failure(
             QStringLiteral("已保存 %1，但没有能打开它的程序").arg(QDir::toNativeSeparators(path)));
     }
     wb.desktop.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+void openResult(Workbench& wb, const QString& path)
+{
+    wb.wrote({path, path});
+    open(wb, path);
+}
+
+void openResult(Workbench& wb, const WrittenResult& result)
+{
+    wb.wrote(result);
+    open(wb, result.path);
+    if (result.renamed()) {
+        wb.desktop.status(
+            QStringLiteral("已保存：%1（%2）")
+                .arg(QDir::toNativeSeparators(result.path), renamedResultsNote({result})));
+    }
 }
 
 QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameFormat,
@@ -23,6 +44,7 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
     dialog.defaultSuffix = defaultSuffix;
     const QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
+        wb.cancelled(dialog.kind);
         throw Failure(QStringLiteral("没有选择保存位置，结果未保存"));
     }
     writeFileAtomically(path, bytes);

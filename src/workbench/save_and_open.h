@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbench/file_io.h"
+#include "workbench/result_file.h"
 #include "workbench/workbench.h"
 
 #include <QByteArray>
@@ -18,5 +19,8 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
 
 // Opens a written result; a refusal of the shell is reported on the status line only.
 void openResult(Workbench& wb, const QString& path);
+// The same for a result written without a dialog; the status line says when its own name was
+// taken and it went to another.
+void openResult(Workbench& wb, const WrittenResult& result);
 
 } // namespace qm

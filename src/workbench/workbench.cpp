@@ -1,6 +1,7 @@
 #include "workbench/workbench.h"
 
 #include "workbench/failure.h"
+#include "workbench/secret_mask.h"
 
 #include <cstdio>
 
@@ -11,13 +12,13 @@ namespace qm {
 // attaches to on Windows is switched to UTF-8 as well (console_attach_windows.cpp).
 void Console::out(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fputs((withoutSecrets(line, masking) + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
 void Console::err(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    std::fputs((withoutSecrets(line, masking) + QLatin1Char('\n')).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -5,6 +5,7 @@
 #include "workbench/current_picture.h"
 #include "workbench/desktop.h"
 #include "workbench/entry_fields.h"
+#include "workbench/outcome.h"
 #include "workbench/settings.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@ public:
     virtual ~Console() = default;
     virtual void out(const QString& line);
     virtual void err(const QString& line);
+
+    const Settings* masking = nullptr; // whose keys and secrets never reach the terminal
 };
 
 // Painting state kept between the steps of a run and across runs.
@@ -51,6 +54,11 @@ struct Workbench
     CurrentPicture picture;
     PaintingState painting;
     CaptureState capture;
+    Outcome outcome = {}; // what the current run did; cleared before each run
+
+    // A dialog the person cancelled ends the run; nothing was written.
+    void cancelled(DialogKind dialog) { outcome.cancelled = dialog; }
+    void wrote(const WrittenResult& result) { outcome.written.push_back(result); }
 
     // The settings an operation needs, checked before anything is sent: a message box names the
     // first bad one and the file to put it in, then Failure ends the handler.

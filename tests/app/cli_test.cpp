@@ -3,12 +3,14 @@
 #include "support/pictures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace qm::app {
 namespace {
@@ -76,10 +78,13 @@ TEST_F(Cli, AppliesLocalEffectsWithoutKeysOneLinePerFile)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地.png")));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/b-图像去雾-本地.png")));
 
-    // A second run keeps the first results and writes beside them.
+    // A second run keeps the first results and writes beside them, and its line says so.
     r = run({"apply", "quwu", a, "-o", out});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地 (2).png")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "（本地处理；a-图像去雾-本地.png 已存在，结果存为 a-图像去雾-本地 (2).png）")))
+        << r.out.toStdString();
 
     // Every local effect, beside its source by default.
     for (const char* effect :
@@ -220,9 +225,88 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
     r = run({"tools", "turn", "cw", p});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(p + QStringLiteral("顺时针90度后.jpg")).size(), QSize(32, 48));
+    // A turn already there is kept; the second goes beside it and the line says where.
+    QFile earlier(p + QStringLiteral("顺时针90度后.jpg"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write("the user's own");
+    earlier.close();
+    r = run({"tools", "turn", "cw", p});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(p + QStringLiteral("顺时针90度后 (2).jpg")).size(), QSize(32, 48));
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "另存：turn.png顺时针90度后.jpg 已存在，结果存为 turn.png顺时针90度后 (2).jpg")))
+        << r.out.toStdString();
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "the user's own");
     r = run({"tools", "cut", "2", "3", p, "-o", dir.filePath(QStringLiteral("pieces"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("pieces"))).entryList(QDir::Files).size(), 6);
+}
+
+// The platform's keys for the effects, as a script's environment gives them.
+QHash<QString, QString> platformAt(const test::FakePlatform& platform)
+{
+    return {{QStringLiteral("QUILLMERE_bdhost"), QString::fromLatin1(platform.baseUrl())},
+            {QStringLiteral("QUILLMERE_API_KEYtx"), QStringLiteral("cliApiKey000000000000000")},
+            {QStringLiteral("QUILLMERE_SECRET_KEYtx"),
+             QStringLiteral("cliSecretKey00000000000000000000")}};
+}
+
+const QByteArray kColourize = "/rest/2.0/image-process/v1/colourize";
+
+TEST_F(Cli, TooManyRequestsWaitsOneThenTwoSecondsCountingDownOnStandardError)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    std::mutex mutex;
+    std::vector<qint64> sentAt;
+    QElapsedTimer clock;
+    clock.start();
+    platform.handle(kColourize, [&](const test::RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        sentAt.push_back(clock.elapsed());
+        if (sentAt.size() <= 2) {
+            return test::ScriptedReply::json(
+                R"({"error_code": 18, "error_msg": "Open api qps request limit reached"})");
+        }
+        return test::ScriptedReply::json(
+            "{\"log_id\": 7, \"image\": \"" +
+            test::encode(test::gradientImage(16, 16), "PNG").toBase64() + "\"}");
+    });
+    const Run r = run({"apply", "colourize", picture("a.png")}, {}, platformAt(platform));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(sentAt.size(), 3u);
+    // Lower bounds only: a loaded machine may wait longer, never shorter.
+    EXPECT_GE(sentAt[1] - sentAt[0], 950);
+    EXPECT_GE(sentAt[2] - sentAt[1], 1950);
+    for (const char* countdown :
+         {"第 1 次重试，1 秒后再试", "第 2 次重试，2 秒后再试", "第 2 次重试，1 秒后再试"}) {
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(countdown))) << r.err.toStdString();
+    }
+}
+
+TEST_F(Cli, KeysQuotedByThePlatformNeverReachTheTerminal)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    const QHash<QString, QString> environment = platformAt(platform);
+    const QString key = environment.value(QStringLiteral("QUILLMERE_API_KEYtx"));
+    const QString secret = environment.value(QStringLiteral("QUILLMERE_SECRET_KEYtx"));
+    platform.script(
+        kColourize,
+        test::ScriptedReply::json(
+            QStringLiteral(
+                R"({"error_code": 999999, "error_msg": "client %1 secret %2 is not allowed"})")
+                .arg(key, secret)
+                .toUtf8()));
+    const Run r = run({"apply", "colourize", picture("a.png")}, {}, environment);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("999999"))) << r.err.toStdString();
+    for (const QString& printed : {r.out, r.err}) {
+        EXPECT_FALSE(printed.contains(key)) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(secret)) << printed.toStdString();
+    }
 }
 
 } // namespace

@@ -204,7 +204,7 @@ TEST_F(Paste, APictureOnTheClipboardIsKeptAsANamedPngInTheCacheFolder)
     const QDir folder(cacheFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << w.window.statusLine()->text().toStdString();
-    const QRegularExpression named(QStringLiteral("^剪贴板-\\d{8}-\\d{6}(-2)?\\.png$"));
+    const QRegularExpression named(QStringLiteral("^剪贴板-\\d{8}-\\d{6}( \\(2\\))?\\.png$"));
     for (const QString& file : files) {
         EXPECT_TRUE(named.match(file).hasMatch()) << file.toStdString();
         EXPECT_EQ(QImage(folder.filePath(file)).convertToFormat(QImage::Format_RGB32), picture);

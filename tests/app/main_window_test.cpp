@@ -274,6 +274,55 @@ TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
     EXPECT_FALSE(note->isVisible());
 }
 
+TEST(MainWindow, ARunEndedByACancelledDialogSaysSoAndNeverDone)
+{
+    const struct
+    {
+        const char* handler;
+        const char* status;
+    } rows[] = {
+        {"xuduopng2jpg", "已取消：批量PNG转JPG（没有选择放 PNG 图片的文件夹，没有写入任何文件）"},
+        {"pinjiezx", "已取消：多JPG图纵向拼接（没有选择放 JPG 图片的文件夹，没有写入任何文件）"},
+        {"cutimgla", "已取消：切割图片几段几条？（没有选择输出文件夹，没有写入任何文件）"},
+        {"quchushouxiemany",
+         "已取消：批量文档图去手写（没有选择原件所在的文件夹，没有写入任何文件）"},
+        {"zdy_style", "已取消：自定义风格（没有选择风格图片，没有写入任何文件）"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.handler);
+        Window w;
+        w.window.workbench().picture.choose(w.t.writeFile(
+            QStringLiteral("cat.png"), test::encode(test::gradientImage(128, 128), "PNG")));
+        w.window.run(QString::fromLatin1(row.handler)); // every dialog is cancelled
+        EXPECT_EQ(w.window.statusLine()->text(), QString::fromUtf8(row.status));
+    }
+}
+
+TEST(MainWindow, KeysAndSecretsQuotedByThePlatformAreShownNowhere)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    Window w;
+    w.t.settings.bdhost = QString::fromLatin1(platform.baseUrl());
+    const QString quoted = QStringLiteral("client %1 secret %2 is not allowed")
+                               .arg(w.t.settings.API_KEYtx, w.t.settings.SECRET_KEYtx);
+    platform.script(
+        "/rest/2.0/image-process/v1/colourize",
+        test::ScriptedReply::json(
+            QStringLiteral(R"({"error_code": 999999, "error_msg": "%1"})").arg(quoted).toUtf8()));
+    w.window.workbench().picture.choose(
+        w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+
+    const QString line = w.window.statusLine()->text();
+    EXPECT_TRUE(line.contains(QStringLiteral("999999"))) << line.toStdString();
+    for (const QString& shown :
+         {line, w.window.statusLine()->toolTip(), w.t.console.errLines.join(u'\n')}) {
+        EXPECT_FALSE(shown.contains(w.t.settings.API_KEYtx)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(w.t.settings.SECRET_KEYtx)) << shown.toStdString();
+    }
+}
+
 TEST(MainWindow, RefusedKeysOfferTheSettingsAtTheKeyToCheck)
 {
     test::FakePlatform platform;

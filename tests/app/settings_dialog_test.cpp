@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -358,6 +359,55 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
     EXPECT_NO_THROW(window.workbench().requireCredentials(CredentialSet::Handwriting));
     EXPECT_EQ(focused, QStringLiteral("API_KEYsx"));
     EXPECT_EQ(store.entries.value(QStringLiteral("API_KEYsx")), QStringLiteral("typedsx"));
+}
+
+TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
+{
+    MainWindow window(t.settings, t.http);
+    window.enableSettings(t.settings, configuration);
+    window.show();
+    Desktop& desktop = window.workbench().desktop;
+    // A platform's sentence quoting the key: no box shows it.
+    const QString text =
+        QStringLiteral("API Key 不对：client %1 is unknown").arg(t.settings.API_KEYtx);
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"message", [&] { desktop.message(QStringLiteral("注意"), text); }},
+        {"message with details",
+         [&] { desktop.messageWithDetails(QStringLiteral("提示"), text, QStringLiteral("a：b")); }},
+        {"offer the settings",
+         [&] {
+             EXPECT_FALSE(
+                 desktop.offerSettings(QStringLiteral("注意"), text, QStringLiteral("API_KEYtx")));
+         }},
+        {"offer the settings or the local form",
+         [&] {
+             EXPECT_EQ(desktop.offerSettingsOrLocal(QStringLiteral("提示"), text,
+                                                    QStringLiteral("API_KEYtx")),
+                       SettingsOffer::Dismissed);
+         }},
+    };
+    for (const auto& [what, show] : boxes) {
+        SCOPED_TRACE(what);
+        auto stillOpen = std::make_shared<bool>(false);
+        auto shown = std::make_shared<QString>();
+        answerNextModal([stillOpen, shown](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                *shown = message->text() + message->detailedText();
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+            // A box that Escape did not close is closed by hand, so the test goes on to fail.
+            QTimer::singleShot(500, [stillOpen, box = QPointer<QWidget>(box)] {
+                if (box && box->isVisible()) {
+                    *stillOpen = true;
+                    static_cast<QDialog*>(box.data())->done(0);
+                }
+            });
+        });
+        show();
+        EXPECT_FALSE(*stillOpen);
+        EXPECT_TRUE(shown->contains(QStringLiteral("client *** is unknown")))
+            << shown->toStdString();
+    }
 }
 
 // The real box of a press without keys: the sentence to act on, the names folded under the

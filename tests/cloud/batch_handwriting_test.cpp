@@ -197,6 +197,23 @@ TEST(BatchHandwriting, StoppingPartWayKeepsTheResultsAndSaysHowManyWereDone)
         << f.messages().last().toStdString();
 }
 
+TEST(BatchHandwriting, PicturesSharingAStemAndEarlierFilesAllKeepTheirResults)
+{
+    BatchFixture f;
+    f.pictures({QStringLiteral("scan.jpg"), QStringLiteral("scan.png")});
+    f.t.writeFile(QStringLiteral("out/scan去除手写后 (2).png"), "the user's own");
+    f.answerFolders(f.in(), f.out());
+
+    ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
+
+    EXPECT_EQ(fileBytes(f.out(QStringLiteral("scan去除手写后.png"))), "clean:scan.jpg");
+    EXPECT_EQ(fileBytes(f.out(QStringLiteral("scan去除手写后 (2).png"))), "the user's own");
+    EXPECT_EQ(fileBytes(f.out(QStringLiteral("scan去除手写后 (3).png"))), "clean:scan.png");
+    EXPECT_EQ(f.messages().last(),
+              kDone +
+                  QStringLiteral("\nscan去除手写后.png 已存在，结果存为 scan去除手写后 (3).png"));
+}
+
 TEST(BatchHandwriting, EitherFolderDialogCancelledEndsAfterBothWereShown)
 {
     for (int answered : {0, 1}) {
@@ -212,6 +229,8 @@ TEST(BatchHandwriting, EitherFolderDialogCancelledEndsAfterBothWereShown)
         ASSERT_EQ(f.press(QStringLiteral("quchushouxiemany")), QString());
 
         EXPECT_EQ(f.t.desktop.folderTitles.size(), 2);
+        EXPECT_EQ(f.t.wb->outcome.cancelled,
+                  answered == 1 ? DialogKind::HandwritingOutput : DialogKind::HandwritingSource);
         EXPECT_TRUE(f.platform.requests().empty());
         EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
         EXPECT_EQ(f.t.desktop.messages.size(), 1u);

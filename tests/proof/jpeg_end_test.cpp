@@ -32,7 +32,14 @@ TEST(JpegEnd, OnlyDataCutBeforeTheEndMarkerCountsAsTruncated)
         QByteArray bytes;
         bool truncated;
     };
+    // One 0x00 before the scan marker, which the decoder skips with a warning.
+    QByteArray stray = whole;
+    stray.insert(stray.indexOf(QByteArray("\xFF\xDA", 2)), '\0');
     const Row rows[] = {
+        {"whole with a stray byte before the scan", stray, false},
+        {"cut at 60 % after a stray byte", stray.left(stray.size() * 6 / 10), true},
+        {"cut in the headers after a stray byte",
+         stray.left(stray.indexOf(QByteArray("\xFF\xDA", 2)) + 1), true},
         {"whole", whole, false},
         {"whole, progressive", progressive, false},
         {"whole with a trailer", whole + trailer, false},

@@ -46,8 +46,8 @@ TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
 
         // Quarter turns: the same encoder over the same pixels writes the same bytes.
         for (const Turn turn : {Turn::Clockwise, Turn::CounterClockwise}) {
-            EXPECT_EQ(readWholeFile(turnPictureFile(sideways, turn)),
-                      readWholeFile(turnPictureFile(upright, turn)));
+            EXPECT_EQ(readWholeFile(turnPictureFile(sideways, turn).path),
+                      readWholeFile(turnPictureFile(upright, turn).path));
         }
 
         // Grid cut, 2 rows by 3 columns.
@@ -66,7 +66,8 @@ TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
         QDir().mkpath(t.path("stitch"));
         writeFileAtomically(t.path("stitch/a.jpg"), test::withExifOrientation(jpeg, o));
         writeFileAtomically(t.path("stitch/b.jpg"), test::withExifOrientation(jpeg, o));
-        const QString longPicture = stitchFolder(t.path("stitch"), [](int, int) { return true; });
+        const QString longPicture =
+            stitchFolder(t.path("stitch"), [](int, int) { return true; }).path;
         const codec::Picture canvas = codec::decodePicture(readWholeFile(longPicture));
         const QImage shown = test::shownAs(decoded, o);
         ASSERT_EQ(canvas.width(), shown.width());

@@ -3,6 +3,7 @@
 #include "support/test_workbench.h"
 #include "tools/grid_cut.h"
 #include "workbench/failure.h"
+#include "workbench/file_io.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -69,6 +70,38 @@ TEST(GridCut, ThreeRowsTwoColumnsOfAThousandBySixHundredOne)
     EXPECT_EQ(g.t.desktop.messages[1].text, kDone);
 }
 
+TEST(GridCut, APictureCutIntoItsOwnFolderAndASecondCutReplaceNothing)
+{
+    TestWorkbench t;
+    const QImage picture = test::gradientImage(40, 30);
+    const QString source = t.path("0_0.png");
+    test::writePicture(source, picture, "png");
+    const QByteArray sourceBytes = readWholeFile(source);
+    t.choose(source);
+    t.entries.setText(Entry::Rows, QStringLiteral("2"));
+    t.entries.setText(Entry::Columns, QStringLiteral("2"));
+
+    t.desktop.folderAnswers << t.dir.path();
+    cutimgla(*t.wb);
+    EXPECT_EQ(readWholeFile(source), sourceBytes);
+    EXPECT_EQ(test::readBack(t.path("0_0 (2).png")).pixel(0, 0), picture.pixel(0, 0));
+    ASSERT_EQ(t.desktop.messages.size(), 2u);
+    EXPECT_EQ(t.desktop.messages[1].text,
+              kDone + QStringLiteral("\n0_0.png 已存在，结果存为 0_0 (2).png"));
+    const QByteArray firstPiece = readWholeFile(t.path("1_1.png"));
+
+    t.desktop.folderAnswers << t.dir.path();
+    cutimgla(*t.wb);
+    EXPECT_EQ(readWholeFile(source), sourceBytes);
+    EXPECT_EQ(readWholeFile(t.path("1_1.png")), firstPiece);
+    QStringList files = QDir(t.dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"0_0 (2).png", "0_0 (3).png", "0_0.png", "0_1 (2).png", "0_1.png",
+                                  "1_0 (2).png", "1_0.png", "1_1 (2).png", "1_1.png"}));
+    EXPECT_TRUE(t.desktop.messages.back().text.contains(
+        QStringLiteral("1_1.png 已存在，结果存为 1_1 (2).png")));
+}
+
 TEST(GridCut, OneByOneIsTheWholePicture)
 {
     GridSetup g(37, 23);
@@ -113,6 +146,7 @@ TEST(GridCut, CancelledFolderDialogWritesNothing)
     GridSetup g(37, 23);
     g.counts(QStringLiteral("2"), QStringLiteral("2"));
     cutimgla(*g.t.wb);
+    EXPECT_EQ(g.t.wb->outcome.cancelled, DialogKind::GridOutput);
     EXPECT_EQ(g.t.desktop.folderTitles.size(), 1);
     EXPECT_EQ(g.t.desktop.messages.size(), 1u);
     EXPECT_TRUE(g.t.console.outLines.isEmpty());

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -46,18 +47,25 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
     ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("x.png")));
     t.writeFile(QStringLiteral("old.jpg"), "not a picture");
 
-    // Output name -> width of the source it must hold. photo.PNG and photo.png share an output:
-    // the one listed later (exact-name tie break, "P" before "p") wins, as in a sequential run.
-    const struct
+    // Where the file system ignores case (Windows), photo.PNG and photo.png were one file.
+    const bool oneFile =
+        QDir(t.dir.path()).entryList({QStringLiteral("photo.png")}, QDir::Files).size() == 1;
+    // Output name -> width of the source it must hold. photo.PNG and photo.png share a name: the
+    // one listed first (exact-name tie break, "P" before "p") gets it, the other the next free one.
+    struct Expected
     {
         QString output;
         int width;
-    } expected[] = {
-        {QStringLiteral("photo.jpg"), 12},
+    };
+    std::vector<Expected> expected = {
+        {QStringLiteral("photo.jpg"), oneFile ? 12 : 11},
         {QStringLiteral(".jpg"), 13},
         {QStringLiteral("my.photo.jpg"), 14},
         {QStringLiteral("noext-png.jpg"), 15},
     };
+    if (!oneFile) {
+        expected.push_back({QStringLiteral("photo (2).jpg"), 12});
+    }
     t.desktop.folderAnswers << t.dir.path();
     xuduopng2jpg(*t.wb);
 
@@ -73,14 +81,49 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
     ASSERT_EQ(t.desktop.messages.size(), 2u);
     EXPECT_EQ(t.desktop.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(t.desktop.messages[0].text, kIntro);
-    EXPECT_EQ(t.desktop.messages[1].text, kDone);
+    EXPECT_EQ(t.desktop.messages[1].text,
+              oneFile ? kDone
+                      : kDone + QStringLiteral("\nphoto.jpg 已存在，结果存为 photo (2).jpg"));
     EXPECT_EQ(t.desktop.folderTitles, QStringList{QString()});
     EXPECT_EQ(t.desktop.folderKinds, std::vector<DialogKind>{DialogKind::PngFolder});
-    // Where the file system ignores case (Windows), photo.PNG and photo.png were one file.
-    const bool oneFile =
-        QDir(t.dir.path()).entryList({QStringLiteral("photo.png")}, QDir::Files).size() == 1;
     EXPECT_EQ(t.desktop.progressLabels.last(),
               oneFile ? QStringLiteral("4 / 4") : QStringLiteral("5 / 5"));
+}
+
+TEST(PngToJpeg, ACameraJpegBesideAPngOfTheSameNameIsKept)
+{
+    TestWorkbench t;
+    test::writePicture(t.path("photo.png"), test::solidImage(12, 8, Qt::red), "png");
+    const QByteArray camera = test::encode(test::gradientImage(40, 30), "JPG", 95);
+    t.writeFile(QStringLiteral("photo.jpg"), camera);
+
+    t.desktop.folderAnswers << t.dir.path();
+    xuduopng2jpg(*t.wb);
+
+    EXPECT_EQ(readWholeFile(t.path("photo.jpg")), camera);
+    EXPECT_EQ(test::readBack(t.path("photo (2).jpg")).width(), 12);
+    ASSERT_EQ(t.desktop.messages.size(), 2u);
+    EXPECT_EQ(t.desktop.messages[1].text,
+              kDone + QStringLiteral("\nphoto.jpg 已存在，结果存为 photo (2).jpg"));
+    ASSERT_EQ(t.wb->outcome.written.size(), 1u);
+    EXPECT_EQ(t.wb->outcome.written[0].path, t.path("photo (2).jpg"));
+}
+
+TEST(PngToJpeg, APipeOrADeviceNamedPngIsNoPictureToWaitFor)
+{
+    TestWorkbench t;
+    test::writePicture(t.path("a.png"), test::solidImage(8, 8, Qt::blue), "png");
+    const bool pipe = QProcess::execute(QStringLiteral("mkfifo"), {t.path("x.png")}) == 0;
+    const bool device = QFile::exists(QStringLiteral("/dev/zero")) &&
+                        QFile::link(QStringLiteral("/dev/zero"), t.path("zero.png"));
+    if (!pipe || !device) {
+        GTEST_SKIP() << "no pipes or devices here";
+    }
+    // Before the mend the batch opened the pipe and waited for a writer that never comes.
+    const ConversionReport report = convertPngFolder(t.dir.path(), [](int, int) { return true; });
+    EXPECT_EQ(report.total, 1);
+    EXPECT_EQ(report.converted, 1);
+    EXPECT_TRUE(QFileInfo::exists(t.path("a.jpg")));
 }
 
 TEST(PngToJpeg, AlphaIsDroppedWithoutBlendingTheStoredColour)

@@ -99,7 +99,7 @@ TEST(Stitch, ATallerPictureSpillsAcrossLaterBands)
                         {"d.jpg", 16, 16, Qt::green},  // band 3, top-left corner
                         {"e.jpg", 64, 32, Qt::yellow}, // band 4
                     });
-        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; });
+        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
 
         const QImage canvas = test::readBack(result);
         ASSERT_EQ(canvas.size(), QSize(64, 5 * 32));
@@ -192,8 +192,8 @@ TEST(Stitch, AFailedWriteLeavesNothingHalfWritten)
         }
     }
 
-    // A place the file cannot take: nothing new in the folder, and an earlier long picture, or
-    // the folder in its way, stays as it was. The bad picture comes after bands were written.
+    // A stitch that fails leaves nothing new in the folder, and an earlier long picture stays as it
+    // was. The bad picture comes after bands were written.
     const auto files = [&] {
         return QDir(t.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
@@ -205,25 +205,29 @@ TEST(Stitch, AFailedWriteLeavesNothingHalfWritten)
     EXPECT_EQ(files(), before);
     EXPECT_EQ(bytesOf(t.path("mylongpic.jpg")), earlier);
 
+    // A folder in the way is a taken name like any file: the picture goes beside it.
     ASSERT_TRUE(QFile::remove(t.path("mylongpic.jpg")) && QFile::remove(t.path("z.jpg")));
     ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("mylongpic.jpg")));
     t.desktop.folderAnswers << t.dir.path();
-    const QStringList beforeFolder = files();
-    EXPECT_THROW(pinjiezx(*t.wb), Failure);
-    EXPECT_EQ(files(), beforeFolder);
+    pinjiezx(*t.wb);
     EXPECT_TRUE(QFileInfo(t.path("mylongpic.jpg")).isDir());
-    EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    EXPECT_EQ(t.desktop.openedPaths, QStringList{t.path("mylongpic (2).jpg")});
 }
 
-TEST(Stitch, AnEarlierLongPictureIsStitchedToo)
+TEST(Stitch, AnEarlierLongPictureIsStitchedTooAndKept)
 {
     TestWorkbench t;
     writeAll(t, {{"a.jpg", 32, 16, Qt::red}, {"mylongpic.jpg", 32, 16, Qt::blue}});
+    const QByteArray earlier = bytesOf(t.path("mylongpic.jpg"));
     t.desktop.folderAnswers << t.dir.path();
 
     pinjiezx(*t.wb);
 
-    const QImage canvas = test::readBack(t.path("mylongpic.jpg"));
+    EXPECT_EQ(bytesOf(t.path("mylongpic.jpg")), earlier);
+    EXPECT_EQ(t.desktop.statuses.last(),
+              QStringLiteral("已保存：%1（mylongpic.jpg 已存在，结果存为 mylongpic (2).jpg）")
+                  .arg(QDir::toNativeSeparators(t.path("mylongpic (2).jpg"))));
+    const QImage canvas = test::readBack(t.path("mylongpic (2).jpg"));
     ASSERT_EQ(canvas.size(), QSize(32, 32));
     EXPECT_TRUE(test::colourNear(canvas, 16, 4, Qt::red));
     EXPECT_TRUE(test::colourNear(canvas, 16, 28, Qt::blue));
@@ -300,7 +304,7 @@ TEST(Stitch, PicturesOfTheBandsSizeGiveThePixelsOfTheirWholeDecode)
         for (int i = 0; i < count; ++i) {
             t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
         }
-        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; });
+        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
 
         // The same bands from whole decodes, joined alike: the very same file.
         QByteArray expected;

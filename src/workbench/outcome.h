@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "workbench/desktop.h"
+#include "workbench/result_file.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace qm {
+
+// What ran a run's work: nothing yet, the AI platform, or this computer.
+enum class EngineUsed { None, Cloud, Local };
+
+// What a run did, recorded by the handler as it goes; the status line and the command line's
+// lines are made from it, so neither has to guess from file names or from what was shown last.
+struct Outcome
+{
+    std::vector<WrittenResult> written;  // in the order written
+    std::optional<DialogKind> cancelled; // the dialog whose cancel ended the run
+    EngineUsed engine = EngineUsed::None;
+};
+
+// "已取消：<label>（没有选择…，没有写入任何文件）".
+QString cancelledLine(const QString& label, DialogKind dialog);
+
+// Who did the work, as the command line and the status line name it.
+QString engineName(EngineUsed engine);
+
+} // namespace qm

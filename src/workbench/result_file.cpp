@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbench/result_file.h"
+
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qm {
+
+namespace {
+
+// Enough for any folder a person fills by hand; past it something is wrong with the folder.
+constexpr int kMostNumbers = 9999;
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString numbered(const QString& wanted, int n)
+{
+    const QFileInfo info(wanted);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(
+        QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(n).arg(suffix));
+}
+
+// A dangling link is a taken name too: an exclusive create fails on it, and a rename would
+// replace the link.
+bool taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+WrittenResult claimFreeName(const QString& wanted)
+{
+    for (int n = 1; n <= kMostNumbers; ++n) {
+        const QString candidate = n == 1 ? wanted : numbered(wanted, n);
+        QFile claim(candidate);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return {wanted, candidate};
+        }
+        if (!taken(candidate)) {
+            // Not taken, yet not creatable: the folder refuses, and every other name would too.
+            throw Failure(
+                QStringLiteral("无法写入 %1：%2").arg(shown(candidate), claim.errorString()));
+        }
+    }
+    throw Failure(QStringLiteral("无法写入 %1：从“(2)”到“(%2)”的名字都已被占用")
+                      .arg(shown(wanted))
+                      .arg(kMostNumbers));
+}
+
+ResultFile::ResultFile(const QString& wanted) : result_(claimFreeName(wanted)) {}
+
+ResultFile::~ResultFile()
+{
+    if (!committed_) {
+        giveBack();
+    }
+}
+
+void ResultFile::giveBack()
+{
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+    // Only the empty claim goes: had anything else come to stand under the name, it stays.
+    if (QFileInfo(result_.path).size() == 0) {
+        QFile::remove(result_.path);
+    }
+}
+
+QIODevice& ResultFile::device()
+{
+    if (!file_) {
+        // QSaveFile writes beside the claim and renames onto it, with Qt's own call on Windows.
+        file_ = std::make_unique<QSaveFile>(result_.path);
+        if (!file_->open(QIODevice::WriteOnly)) {
+            const QString reason = file_->errorString();
+            giveBack();
+            throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(result_.path), reason));
+        }
+    }
+    return *file_;
+}
+
+void ResultFile::commit()
+{
+    device();
+    if (!file_->commit()) {
+        const QString reason = file_->errorString();
+        file_.reset();
+        giveBack();
+        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(result_.path), reason));
+    }
+    committed_ = true;
+}
+
+WrittenResult writeResult(const QString& wanted, const QByteArray& bytes)
+{
+    ResultFile file(wanted);
+    if (file.device().write(bytes) != bytes.size()) {
+        throw Failure(
+            QStringLiteral("无法写入 %1：%2").arg(shown(file.path()), file.device().errorString()));
+    }
+    file.commit();
+    return file.result();
+}
+
+QString renamedResultsNote(const std::vector<WrittenResult>& results)
+{
+    QStringList lines;
+    for (const WrittenResult& result : results) {
+        if (result.renamed()) {
+            lines << QStringLiteral("%1 已存在，结果存为 %2")
+                         .arg(QFileInfo(result.wanted).fileName(),
+                              QFileInfo(result.path).fileName());
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace qm
