@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Request-encoding cost of a 20 MB picture: our Base64 + URL-encoded form against Python's
 # base64.b64encode + urllib.parse.urlencode({"image": ...}) on the same bytes. Builds the
 # benchmark in Release, checks that both bodies are byte-identical, prints both times and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of turning a picture into the one-picture request body: Base64, then the URL-encoded
 // form "image=<Base64>". Run by encoding.sh next to Python's urlencode of the same bytes.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times each effect of the local engine on a 12-megapixel photograph (4000 x 3000, cut from one
 # of Debian's wallpapers) against the nearest ImageMagick operator on the same file, both from
 # file to PNG file, and prints the table. Target: every local effect at least 2x as fast.

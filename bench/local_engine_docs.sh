@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the before/after crops of docs/local-engine/: each local effect run by the command line
 # on a real photograph from Debian's MATE wallpapers, the same part of the picture cut from the
 # source (left) and the result (right), saved as a small JPEG.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the batch PNG to JPEG conversion and the vertical stitch of the workbench against the same
 # work done by the tools a user could pick instead, each run with both cores as a user would run
 # it: libvips (`vips copy` over the files, two jobs at a time; `vips arrayjoin --across 1` for the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes photograph-sized benchmark pictures whose compression is like a photograph's.
 
 A synthesised scene: soft light over the frame from noise of several scales (as skies, walls and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the benchmark's pictures: PNG files with alpha and JPEG files, 1920 x 1080 each.
 
 Each picture has smooth gradients, fine noise (so the coders have real work, as with photos)

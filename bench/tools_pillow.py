@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The same work as the workbench's folder tools, written with Pillow the usual way: one process,
 or a pool of two processes for the batch (what a user with two cores would write)."""
 import multiprocessing

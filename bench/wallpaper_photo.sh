@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the path of a real photograph from Debian's MATE wallpaper package, installing the
 # package first when it is missing (only the benchmark and the documentation crops need it).
 #

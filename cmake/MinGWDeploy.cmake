@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows ZIP from a MinGW build: the program, the DLLs it loads (Qt's, the other libraries',
 # the compiler's runtime), Qt's plugins and Chinese translations. Qt's windeployqt is a Windows
 # program; here the import tables are read with the cross objdump instead.

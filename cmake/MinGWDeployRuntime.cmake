@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install-time half of the MinGW deploy: copies every DLL the program and its plugins import,
 # and what those import in turn, from the build's library folders. Windows' own DLLs are the ones
 # found in none of them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPack: a Debian package on Linux, a ZIP on Windows, both of exactly what the install rules
 # put under the prefix (the program, its desktop entry and icons; never tests or libraries).
 set(CPACK_PACKAGE_NAME quillmere)
@@ -30,6 +31,9 @@ else()
     # messages are Chinese (without a CJK font they are empty boxes), and QtKeychain loads
     # libsecret only at run time to reach the Secret Service where the keys are kept.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, libsecret-1-0")
+    # The local cut-out's network is a package of its own (scripts/package-cutout-model): a
+    # large download under another licence, which the rest of the program does without.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS quillmere-cutout-model)
 endif()
 
 include(CPack)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by test-windows and smoke-windows: a private Xvfb and the build's own Wine prefix, and
 # the paths under which Wine finds the cross build's DLLs and Qt's plugins. Expects $build.
 # shellcheck shell=bash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The URL-form encoder: fields of any bytes encode to the form alphabet only, and decoding the
 // form gives back every name and value byte for byte.
 #include "net/form_encoding.h"

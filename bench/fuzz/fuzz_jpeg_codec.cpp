@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every JPEG entry point of the codec on any bytes: the marker reader (EXIF orientation, ICC
 // pieces, Adobe), the header reader and the whole decode. Each either refuses with CodecError or
 // gives a picture whose sides are the header's; nothing reads past the bytes and nothing

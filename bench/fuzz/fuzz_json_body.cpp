@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON request-body writer: whatever value the reader makes of a reply, and whatever text a
 // string holds (lone surrogates included), the body is pure ASCII and reads back as the value.
 #include "net/json_body.h"

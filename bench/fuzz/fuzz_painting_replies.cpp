@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading replies: any bytes through the JSON reader, then every reader of task identifiers,
 // picture addresses, result members and service errors. They either give a value or throw
 // Failure; a task identifier goes back in a fetch body that is ASCII and reads back the same.

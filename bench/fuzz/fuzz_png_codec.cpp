@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every PNG entry point of the codec on any bytes: the header reader, the whole decode and the
 // row reader. Each either refuses with CodecError or gives a picture whose sides are the
 // header's; nothing reads past the bytes (AddressSanitizer sees a buffer of exactly their size)

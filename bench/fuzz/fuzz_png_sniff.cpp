@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG colour-type sniffer on any bytes: never reads past their end (AddressSanitizer sees
 // the bytes in a buffer of exactly their size), and what it reports holds together.
 #include "cutout/png_sniff.h"

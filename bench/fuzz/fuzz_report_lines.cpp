@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recognition report: the three replacements, in their order, on any reply text; checked
 // against the same replacements done on plain UTF-16 strings.
 #include "cloud/recognition.h"

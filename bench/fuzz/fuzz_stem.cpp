@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stem rule: for any path, the stem is the file part (after the last "/" or "\") without its
 // last extension, so the suggested names built from it never carry a folder.
 #include "workbench/current_picture.h"

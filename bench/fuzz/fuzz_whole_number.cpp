@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-number text: any entry text is taken or refused without a crash, a taken number
 // reads back from its own decimal text, and on texts of ASCII digits, signs, underscores and
 // blanks the reader agrees with a plain reference of the rule.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with Debian's clang against the product's own libraries (built
 # with clang into build-fuzz/, instrumented for the fuzzer, AddressSanitizer and UBSan) and runs
 # each for a given time.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: builds the driver and runs 1,000 cloud operations and 200 local-tool runs in one process
 # against the fake platform; fails when memory after warm-up grows by 5 % or more, a descriptor
 # stays open, or a file is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: one process runs many cloud operations against the fake platform (a fifth of them
 // against a failing service) and many local-tool runs, through one HTTP client and one
 // workbench, as a long session at the desk would. It reports the resident memory after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the folder tools the way the buttons do, without dialogs, so they can be timed:
 //   tools_cli convert <folder>   PNG files to JPEG beside them
 //   tools_cli stitch <folder>    the .jpg files into mylongpic.jpg

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli_commands.h"
 
 #include "app/cli_effects.h"
 #include "app/control_table.h"
 #include "app/terminal_desktop.h"
 #include "cloud/handlers.h"
+#include "cutout/handlers.h"
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
 #include "tools/geometry.h"
@@ -170,6 +172,7 @@ int runApply(const QStringList& arguments)
     Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
     HandlerTable handlers;
     cloud::addHandlers(handlers);
+    cutout::addHandlers(handlers);
     engine::addEngineChoice(handlers, buttonLabels());
     const Handler handler = handlers.value(effect->handler);
 

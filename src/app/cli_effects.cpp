@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli_effects.h"
 
 #include "app/control_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/style_spin_box.h"
 
 #include "app/control_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/terminal_desktop.h"
 
 #include "workbench/secret_mask.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/my_capture.h"
 
 #include "capture/capture_geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/platform_errors.h"
 
 #include "workbench/secret_mask.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/region_removal.h"
 
 #include "cloud/picture_fit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
 #include "cutout/picture_reading.h"

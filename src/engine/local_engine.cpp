@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/local_engine.h"
 
+#include "engine/cutout.h"
 #include "engine/effects.h"
 #include "engine/mat_picture.h"
 #include "engine/progress.h"
@@ -115,6 +117,14 @@ Job jobFor(const Workbench& wb, const QString& handler)
             return inpaintRegion(p, regionInside(region, p), progress);
         };
     }
+    if (handler == u"sgkoutu") {
+        // Looked for before the work starts, so a missing model costs no waiting.
+        const QString model = findCutoutModel();
+        if (model.isEmpty()) {
+            throw Failure(missingCutoutModelText());
+        }
+        return [model](const cv::Mat& p, Progress& progress) { return cutOut(p, model, progress); };
+    }
     throw Failure(QStringLiteral("“%1”没有本地处理").arg(handler));
 }
 
@@ -177,6 +187,7 @@ const QList<LocalEffect>& localEffects()
         row("Tx2cartoon", "cartoon", "卡通画风格", "%s-变卡通画风后-本地.png"),
         row("quyubetter", "inpaint", "区域去除", "%s-区域去除-本地.png"),
         row("qudiwen", "docclean", "文档图片去底纹", "%s-去除底纹-本地.png"),
+        row("sgkoutu", "cutout", "傻瓜抠图", "未命名抠图-本地.png", "；神经网络模型在本机抠出主体"),
     };
     return table;
 }

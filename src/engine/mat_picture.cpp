@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/mat_picture.h"
 
 #include "codec/picture_file.h"
@@ -64,11 +65,13 @@ RgbPicture readPicture(const QString& path)
 QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
 {
     const bool grey = picture.channels() == 1;
+    const codec::Layout layout = grey                      ? codec::Layout::Grey
+                                 : picture.channels() == 4 ? codec::Layout::Rgba
+                                                           : codec::Layout::Rgb;
     try {
         // A grey picture cannot carry a colour profile.
         return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
-                                                 qsizetype(picture.step),
-                                                 grey ? codec::Layout::Grey : codec::Layout::Rgb,
+                                                 qsizetype(picture.step), layout,
                                                  grey ? QByteArray() : icc},
                                 codec::PngEffort::Fast);
     } catch (const codec::CodecError& error) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "codec/picture.h"
@@ -27,8 +28,8 @@ struct RgbPicture
 // missing, no picture, or too large (refused from the header, before the pixels are decoded).
 RgbPicture readPicture(const QString& path);
 
-// PNG bytes of an 8-bit RGB or grey picture; a grey result stays a grey PNG. An RGB result
-// carries icc, the profile of the picture it was made from.
+// PNG bytes of an 8-bit RGB, RGBA or grey picture; a grey result stays a grey PNG. A colour
+// result carries icc, the profile of the picture it was made from.
 QByteArray encodePng(const cv::Mat& rgbOrGrey, const QByteArray& icc = {});
 
 } // namespace qm::engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "painting/task_protocol.h"
 
 #include "cloud/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/grid_cut.h"
 
 #include "tools/picture_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/stitch.h"
 
 #include "codec/jpeg_bands.h"

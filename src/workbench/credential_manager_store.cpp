@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KeychainStore on Windows: the keys in the Credential Manager, as generic credentials named
 // "Quillmere/<setting>", so they show up under Windows Credentials in the Control Panel.
 #include "workbench/keychain_store.h"

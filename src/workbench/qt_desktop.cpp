@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/qt_desktop.h"
 
 #include "workbench/folder_memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/save_and_open.h"
 
 #include "workbench/failure.h"

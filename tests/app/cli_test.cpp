@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -46,6 +47,9 @@ struct Cli : ::testing::Test
         }
         env.insert(QStringLiteral("QUILLMERE_CONFIG"), config);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        // Always named, so a model installed on the machine never decides a test.
+        env.insert(QStringLiteral("QUILLMERE_CUTOUT_MODEL"),
+                   dir.filePath(QStringLiteral("no-model.onnx")));
         for (auto it = variables.begin(); it != variables.end(); ++it) {
             env.insert(it.key(), it.value());
         }
@@ -53,7 +57,8 @@ struct Cli : ::testing::Test
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.start(QStringLiteral(QM_PROGRAM), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
+        // A cut-out runs a network of 176 MB per file; the other commands take a moment.
+        EXPECT_TRUE(process.waitForFinished(240000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -81,6 +86,7 @@ TEST_F(Cli, AppliesLocalEffectsWithoutKeysOneLinePerFile)
     // A second run keeps the first results and writes beside them, and its line says so.
     r = run({"apply", "quwu", a, "-o", out});
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("本地处理"))) << r.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a-图像去雾-本地 (2).png")));
     EXPECT_TRUE(r.out.contains(QStringLiteral(
         "（本地处理；a-图像去雾-本地.png 已存在，结果存为 a-图像去雾-本地 (2).png）")))
@@ -123,6 +129,10 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         {"unknown engine", {"apply", "dehaze", good, "--engine", "gpu"}, 2, "--engine"},
         {"inpaint without a region", {"apply", "inpaint", good}, 2, "--region"},
         {"no file", {"apply", "dehaze"}, 2, "apply --help"},
+        {"local cut-out without its model",
+         {"apply", "cutout", good, "--engine", "local"},
+         1,
+         "quillmere-cutout-model"},
         {"unknown tool", {"tools", "spin", good}, 2, "tools --help"},
     };
     for (const auto& c : cases) {
@@ -241,6 +251,28 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
     r = run({"tools", "cut", "2", "3", p, "-o", dir.filePath(QStringLiteral("pieces"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("pieces"))).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
+{
+    const QString model = QStringLiteral(QM_CUTOUT_MODEL);
+    if (!QFileInfo(model).isFile()) {
+        GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL
+                        " (scripts/fetch-cutout-model makes it); the local cut-out is not run";
+    }
+    const QString a = picture("a.png");
+    const QString b = picture("b.png");
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run r = run({"apply", "cutout", a, b, "--engine", "local", "-o", out}, {},
+                      {{QStringLiteral("QUILLMERE_CUTOUT_MODEL"), model}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("本地处理")), 2) << r.out.toStdString();
+    for (const char* name : {"未命名抠图-本地.png", "未命名抠图-本地 (2).png"}) {
+        SCOPED_TRACE(name);
+        const QImage cut(out + QLatin1Char('/') + QString::fromUtf8(name));
+        EXPECT_EQ(cut.size(), QSize(48, 32));
+        EXPECT_TRUE(cut.hasAlphaChannel());
+    }
 }
 
 // The platform's keys for the effects, as a script's environment gives them.

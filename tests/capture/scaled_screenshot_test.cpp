@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/region_screenshot.h"
 #include "screen_fixture.h"
 

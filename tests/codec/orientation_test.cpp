@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_codec.h"
 #include "codec/orientation.h"
 #include "codec/picture_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_codec.h"
 #include "codec/jpeg_markers.h"
 #include "codec/png_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/png_sniff.h"
 #include "support/png_bytes.h"
 

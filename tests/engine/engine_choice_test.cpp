@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/engine_choice.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -135,14 +136,16 @@ TEST_F(ChoiceFixture, PlatformOnlyEffectsSayInOneSentenceWhatTheyNeed)
     t.settings.SECRET_KEYtx.clear();
     t.settings.API_KEYkt.clear();
     t.settings.kthost.clear();
+    // The cut-out has a local form now; asked for the platform, it says the same sentence and
+    // offers the local form beside the settings.
+    t.settings.engine = QStringLiteral("cloud");
     for (const char* handler : {"HeibaiTXShangse", "sgkoutu"}) {
         SCOPED_TRACE(handler);
         EXPECT_THROW(press(handler), Failure);
     }
     EXPECT_TRUE(platformRuns.isEmpty());
-    EXPECT_EQ(t.desktop.offeredSettings,
-              (QStringList{QStringLiteral("API_KEYtx"), QStringLiteral("kthost")}));
-    EXPECT_TRUE(t.desktop.offeredLocal.isEmpty()) << "no local form to offer";
+    EXPECT_EQ(t.desktop.offeredSettings, QStringList{QStringLiteral("API_KEYtx")});
+    EXPECT_EQ(t.desktop.offeredLocal, QStringList{QStringLiteral("kthost")});
     ASSERT_EQ(t.desktop.messages.size(), 2u);
     EXPECT_EQ(
         t.desktop.messages.front().text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/mat_picture.h"
 #include "support/picture_files.h"
 #include "support/png_bytes.h"

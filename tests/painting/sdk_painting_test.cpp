@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "painting/text_to_image_sdk.h"
 #include "painting_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad files against every local tool and every save step: each gets a clear error (a reason for
 // the status line or a message box), and no file of the user's is changed, removed, or joined by
 // a half-written result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every request family of the workbench against every way a platform can let it down: each cell
 // runs the handler as the dispatcher does, then checks where it ended, what it left on disk, that
 // it came back within the time limit, and that the next press works against a healthy platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the fuzzers of bench/fuzz found faults with, kept so the faults stay mended.
 
 #include "net/json_body.h"

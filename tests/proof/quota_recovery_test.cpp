@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every request that costs quota recovers by the same rules: an expired token is replaced once,
 // "too many requests" is waited out three times at most, and a request that got no reply is never
 // sent again. One table over the request kinds, each run as its button runs it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Same-origin redirects through the client. Qt 6.4 following them itself crashed in its reply
 // decompressor now and then, or sent the first request again and returned that reply; run after
 // run, each redirect must end at its target with one request to each address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every credential with a value of its own, every button pressed against a healthy platform, one
 // that echoes what it was sent back into its errors, one that redirects elsewhere, and one that
 // cannot be reached: no key, secret or token may reach standard output, standard error, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows package's smoke check, run under Wine by scripts/smoke-windows: starts the unpacked
 // quillmere.exe against the fake platform, finds its window by title, and colourizes one picture
 // the way a person would: keyboard to the buttons, the file dialogs answered by typing a path.

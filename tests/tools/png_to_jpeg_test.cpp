@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/picture_file.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"

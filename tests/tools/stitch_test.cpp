@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_bands.h"
 #include "codec/jpeg_codec.h"
 #include "support/picture_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fake_secret_store.h"
 #include "support/this_system.h"
 #include "workbench/configuration.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/current_picture.h"
 #include "workbench/failure.h"
 

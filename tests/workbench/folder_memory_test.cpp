@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/modal_answer.h"
 #include "workbench/folder_memory.h"
 #include "workbench/qt_desktop.h"

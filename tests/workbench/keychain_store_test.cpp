@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "outside_store.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"

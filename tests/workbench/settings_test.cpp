@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 #include "workbench/settings.h"

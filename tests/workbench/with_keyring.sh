@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test inside a private D-Bus session with a keyring daemon of its own, unlocked with a
 # throwaway password, so the real credential store is exercised without touching the user's.
 set -eu

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/cutout.h"
+
+#include "workbench/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace qm::engine {
+
+namespace {
+
+// The network was trained on (x - 128) / 256 per channel.
+constexpr double kInputMean = 128.0;
+constexpr double kInputScale = 1.0 / 256.0;
+
+cv::dnn::Net loadNet(const QString& modelPath)
+{
+    // Read through Qt and handed over as bytes: OpenCV's own file opening takes a narrow path,
+    // which Windows reads in the local code page, so a folder with Chinese in its name would fail.
+    QFile file(modelPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure(QStringLiteral("无法读取抠图模型 %1：%2")
+                          .arg(QDir::toNativeSeparators(modelPath), file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    try {
+        cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes.constData(), size_t(bytes.size()));
+        net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+        net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+        return net;
+    } catch (const cv::Exception& e) {
+        throw Failure(QStringLiteral("%1 不是能用的抠图模型：%2")
+                          .arg(QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)));
+    }
+}
+
+} // namespace
+
+cv::Mat saliency(const cv::Mat& rgb, const QString& modelPath, Progress& progress)
+{
+    cv::Mat square;
+    cv::resize(rgb, square, cv::Size(kCutoutModelSide, kCutoutModelSide), 0, 0, cv::INTER_AREA);
+    progress.at(3);
+    cv::dnn::Net net = loadNet(modelPath);
+    progress.at(8);
+    const cv::Mat blob =
+        cv::dnn::blobFromImage(square, kInputScale, square.size(), cv::Scalar::all(kInputMean),
+                               /*swapRB=*/false, /*crop=*/false);
+    square.release();
+    cv::Mat out;
+    try {
+        net.setInput(blob);
+        out = net.forward();
+    } catch (const cv::Exception& e) {
+        throw Failure(QStringLiteral("抠图模型 %1 无法运行：%2")
+                          .arg(QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)));
+    }
+    if (out.total() != size_t(kCutoutModelSide) * kCutoutModelSide || out.depth() != CV_32F) {
+        throw Failure(QStringLiteral("抠图模型 %1 的输出不是 %2 × %2 的遮罩")
+                          .arg(QDir::toNativeSeparators(modelPath))
+                          .arg(kCutoutModelSide));
+    }
+    // The blob's memory goes with it; the mask is copied out before the network is dropped.
+    cv::Mat mask = cv::Mat(kCutoutModelSide, kCutoutModelSide, CV_32F, out.ptr<float>()).clone();
+    progress.at(80);
+    return mask;
+}
+
+} // namespace qm::engine
