@@ -8,19 +8,23 @@
 #   made    PNGS PNG files with alpha and JPGS JPEG files, 1920 x 1080 (smooth gradients, noise)
 #   photos  16 PNG files of 3840 x 2160 and 5120 x 2880, RGB and RGBA, and 12 JPEG files of
 #           5120 x 2880, synthesised to compress like photographs (bench/tools_make_photos.py)
+#   wallpapers  (stitch only) 12 real JPEG photographs of 5120 x 2880: every JPEG of that size
+#           that Debian's gnome-backgrounds and plasma-workspace-wallpapers ship, taken in turn
+#           until there are twelve (bookworm: six, baseline and progressive, 4:2:0 to 4:4:4);
+#           the script installs both packages with apt-get when they are missing
 # Each case runs RUNS times in turns with the others in a fresh copy of its folder; the median
 # wall time counts, with the CPU seconds of that run, and the largest peak resident memory.
 #
 #   bench/tools_bench.sh [build-dir]       (default: build-bench-tools beside bench/)
 #
-# Environment: SETS ("made photos"), PNGS (64), JPGS (30), RUNS (3), TOOLS_CLI, PHOTOS (a folder
+# Environment: SETS ("made photos wallpapers"), PNGS (64), JPGS (30), RUNS (3), TOOLS_CLI, PHOTOS (a folder
 # with png/ and jpg/ made by tools_make_photos.py earlier, to skip making them again).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build-bench-tools}
-sets=${SETS:-made photos}
+sets=${SETS:-made photos wallpapers}
 pngs=${PNGS:-64}
 jpgs=${JPGS:-30}
 runs=${RUNS:-3}
@@ -81,15 +85,50 @@ run_set() {
     local set=$1 pngdir=$2 jpgdir=$3
     for round in $(seq "$runs"); do
         echo "[$set] round $round of $runs ..."
+        if [[ -z $pngdir ]]; then
+            stitch_round "$set" "$jpgdir"
+            continue
+        fi
         run_case "$set:batch:ours" "$pngdir" "$cli" convert .
         run_case "$set:batch:vips" "$pngdir" sh "$work/vips_batch.sh"
         run_case "$set:batch:pil" "$pngdir" "$python" "$here/tools_pillow.py" convert .
         run_case "$set:batch:pool" "$pngdir" "$python" "$here/tools_pillow.py" convert-pool .
         run_case "$set:batch:im" "$pngdir" sh -c 'mogrify -quality 75 -format jpg *.png'
-        run_case "$set:stitch:ours" "$jpgdir" "$cli" stitch .
-        run_case "$set:stitch:vips" "$jpgdir" sh "$work/vips_stitch.sh"
-        run_case "$set:stitch:pil" "$jpgdir" "$python" "$here/tools_pillow.py" stitch .
-        run_case "$set:stitch:im" "$jpgdir" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg'
+        stitch_round "$set" "$jpgdir"
+    done
+}
+stitch_round() {
+    local set=$1 jpgdir=$2
+    run_case "$set:stitch:ours" "$jpgdir" "$cli" stitch .
+    run_case "$set:stitch:vips" "$jpgdir" sh "$work/vips_stitch.sh"
+    run_case "$set:stitch:pil" "$jpgdir" "$python" "$here/tools_pillow.py" stitch .
+    run_case "$set:stitch:im" "$jpgdir" sh -c 'convert -quality 75 *.jpg -append mylongpic.jpg'
+}
+
+# The 5120 x 2880 JPEG files of the two wallpaper packages, installed when missing.
+wallpapers() {
+    local packages=(gnome-backgrounds plasma-workspace-wallpapers) missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "installing ${missing[*]} ..." >&2
+        apt-get install -y --no-install-recommends "${missing[@]}" >&2
+    fi
+    dpkg -L "${packages[@]}" | grep -iE '\.jpe?g$' | sort | while read -r f; do
+        [[ -f $f ]] || continue
+        "$python" - "$f" <<'PY' && echo "$f"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = 2
+while at + 9 < len(data) and data[at] == 0xFF:
+    marker, length = data[at + 1], struct.unpack('>H', data[at + 2:at + 4])[0]
+    if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+        height, width = struct.unpack('>HH', data[at + 5:at + 9])
+        sys.exit(0 if (width, height) == (5120, 2880) else 1)
+    at += 2 + length
+sys.exit(1)
+PY
     done
 }
 
@@ -119,7 +158,21 @@ table() {
 summary=()
 for set in $sets; do
     mkdir -p "$work/$set/png" "$work/$set/jpg"
-    if [[ $set == made ]]; then
+    pngdir=$work/$set/png
+    if [[ $set == wallpapers ]]; then
+        mapfile -t found < <(wallpapers)
+        if ((${#found[@]} == 0)); then
+            echo "no 5120 x 2880 JPEG wallpapers found; skipping that set" >&2
+            continue
+        fi
+        for i in $(seq 0 11); do
+            cp "${found[i % ${#found[@]}]}" "$work/$set/jpg/$(printf 'wall%02d.jpg' $((i + 1)))"
+        done
+        echo "12 wallpapers from ${#found[@]} files: ${found[*]}"
+        canvas_kb=$((5120 * 2880 * 12 * 3 / 1024))
+        stitch_label="stitch, 12 wallpapers (s)"
+        pngdir=
+    elif [[ $set == made ]]; then
         echo "making $pngs PNG files and $jpgs JPEG files of 1920 x 1080 ..."
         "$python" "$here/tools_make_pictures.py" "$work/$set/png" "$pngs" "$work/$set/jpg" "$jpgs"
         canvas_kb=$((1920 * 1080 * jpgs * 3 / 1024))
@@ -137,16 +190,20 @@ for set in $sets; do
         batch_label="PNG to JPEG, 16 photos (s)"
         stitch_label="stitch, 12 photos (s)"
     fi
-    run_set "$set" "$work/$set/png" "$work/$set/jpg"
+    run_set "$set" "$pngdir" "$work/$set/jpg"
     summary+=("" "== $set ==")
     summary+=("$(printf '%-34s %10s %10s %10s %10s %10s' "" ours libvips Pillow "Pillow x2" ImageMagick)")
-    summary+=("$(table "$set" batch "$batch_label" "${peers_batch[@]}")")
+    if [[ -n $pngdir ]]; then
+        summary+=("$(table "$set" batch "$batch_label" "${peers_batch[@]}")")
+    fi
     summary+=("$(table "$set" stitch "$stitch_label" "${peers_stitch[@]}")")
-    b=$(wall "$set:batch:ours")
     s=$(wall "$set:stitch:ours")
-    summary+=("batch:  $(ratio "$(wall "$set:batch:vips")" "$b") x libvips (target 1.6), $(ratio "$(wall "$set:batch:pool")" "$b") x Pillow x2 (target 2), $(ratio "$(wall "$set:batch:pil")" "$b") x Pillow, $(ratio "$(wall "$set:batch:im")" "$b") x ImageMagick")
+    if [[ -n $pngdir ]]; then
+        b=$(wall "$set:batch:ours")
+        summary+=("batch:  $(ratio "$(wall "$set:batch:vips")" "$b") x libvips (target 1.6), $(ratio "$(wall "$set:batch:pool")" "$b") x Pillow x2 (target 2), $(ratio "$(wall "$set:batch:pil")" "$b") x Pillow, $(ratio "$(wall "$set:batch:im")" "$b") x ImageMagick")
+    fi
     summary+=("stitch: $(ratio "$(wall "$set:stitch:vips")" "$s") x libvips (target 1.5), $(ratio "$(wall "$set:stitch:pil")" "$s") x Pillow, $(ratio "$(wall "$set:stitch:im")" "$s") x ImageMagick")
-    summary+=("stitch peak memory: $((peak_kb[$set:stitch:ours] / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB: $(ratio "${peak_kb[$set:stitch:ours]}" "$canvas_kb") x (target 0.3)")
+    summary+=("stitch peak memory: $((peak_kb[$set:stitch:ours] / 1024)) MiB for a canvas of $((canvas_kb / 1024)) MiB: $(ratio "${peak_kb[$set:stitch:ours]}" "$canvas_kb") x (target 0.3); libvips $((peak_kb[$set:stitch:vips] / 1024)) MiB")
     rm -rf "$work/$set"
 done
 printf '%s\n' "${summary[@]}"

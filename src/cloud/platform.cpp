@@ -6,6 +6,7 @@
 #include "cloud/service_limits.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
+#include "workbench/secret_mask.h"
 
 #include <chrono>
 
@@ -19,6 +20,7 @@ QString tokenFrom(const net::JsonValue& reply)
     if (!token || !token->isString()) {
         return {};
     }
+    maskFromNowOn(token->string());
     return token->string();
 }
 
@@ -132,6 +134,7 @@ std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
     if (!token || !token->isString()) {
         return std::nullopt;
     }
+    maskFromNowOn(token->string());
     return token->string();
 }
 

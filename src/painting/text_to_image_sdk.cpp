@@ -5,6 +5,7 @@
 #include "net/json_body.h"
 #include "painting/task_protocol.h"
 #include "workbench/failure.h"
+#include "workbench/secret_mask.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -115,6 +116,7 @@ QString TextToImageSdk::token()
                                 .arg(step)
                           : QStringLiteral("%1：%2").arg(step, error));
     }
+    maskFromNowOn(token->string());
     return token->string();
 }
 

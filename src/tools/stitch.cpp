@@ -5,9 +5,11 @@
 #include "codec/jpeg_stream.h"
 #include "codec/picture_file.h"
 #include "tools/folder_listing.h"
+#include "tools/open_rows.h"
 #include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/refusal.h"
+#include "tools/stitch_band.h"
 #include "workbench/save_and_open.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -30,79 +34,6 @@ QStringList jpgNamesIn(const QString& folder)
 }
 
 namespace {
-
-// ---- The rows of the canvas still open -------------------------------------------------------
-
-// The band of rows the next picture starts at, and below it whatever taller earlier pictures
-// spilled beyond their own band, which later pictures may cover only in part. Never the whole
-// canvas: the rows above the band are encoded already. Only held while some picture differs in
-// size from the first; a picture of exactly the band's size over no spill is encoded straight
-// from its own rows.
-class OpenRows
-{
-public:
-    OpenRows(int width, int band, codec::Layout layout)
-        : pixelBytes_(size_t(codec::bytesPerPixel(layout))), rowBytes_(size_t(width) * pixelBytes_),
-          width_(width), band_(band)
-    {
-    }
-
-    bool holdsSpill() const { return held_ > 0; }
-
-    // Lays the picture over the band's first rows; rowsLeft is where the canvas ends.
-    void paste(const codec::Picture& picture, qint64 rowsLeft)
-    {
-        const int height = int(std::min<qint64>(picture.height(), rowsLeft));
-        const size_t covered = std::min(size_t(picture.width()), size_t(width_)) * pixelBytes_;
-        const size_t needed = size_t(std::max(height, band_)) * rowBytes_;
-        if (needed > bytes_.size()) {
-            bytes_.resize(needed);
-        }
-        // Each open row is written once: from the picture, kept from an earlier spill, or black.
-        for (int y = 0; y < height; ++y) {
-            uchar* to = row(y);
-            std::memcpy(to, picture.row(y), covered);
-            if (y >= held_) {
-                std::memset(to + covered, 0, rowBytes_ - covered);
-            }
-        }
-        for (int y = std::max(height, held_); y < band_; ++y) {
-            std::memset(row(y), 0, rowBytes_);
-        }
-        held_ = std::max({held_, height, band_});
-    }
-
-    // The band's rows, for the encoder.
-    const std::vector<const std::uint8_t*>& band()
-    {
-        rows_.resize(size_t(band_));
-        for (int y = 0; y < band_; ++y) {
-            rows_[size_t(y)] = row(y);
-        }
-        return rows_;
-    }
-
-    // Drops the encoded band; what spilled below it becomes the top of the next one.
-    void advance()
-    {
-        const int spill = held_ - band_;
-        if (spill > 0) {
-            std::memmove(row(0), row(band_), size_t(spill) * rowBytes_);
-        }
-        held_ = std::max(spill, 0);
-    }
-
-private:
-    uchar* row(int y) { return bytes_.data() + size_t(y) * rowBytes_; }
-
-    size_t pixelBytes_;
-    size_t rowBytes_;
-    int width_;
-    int band_;
-    int held_ = 0; // rows from the top with content: the pasted band and any spill below it
-    std::vector<uchar> bytes_;
-    std::vector<const std::uint8_t*> rows_;
-};
 
 // ---- The stitch ---------------------------------------------------------------------------------
 
@@ -138,6 +69,12 @@ Layout plan(const QDir& dir, const QStringList& names)
 
 using SparePictures = Spares<codec::Picture>;
 
+Failure unreadablePicture(const QString& path, const codec::CodecError& error)
+{
+    return Failure(
+        QStringLiteral("无法读取图片 %1：%2").arg(QDir::toNativeSeparators(path), error.reason()));
+}
+
 codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
                                SpareBuffers& buffers)
 {
@@ -156,8 +93,7 @@ codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SpareP
         }
         return picture;
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2")
-                          .arg(QDir::toNativeSeparators(path), error.reason()));
+        throw unreadablePicture(path, error);
     }
 }
 
@@ -198,31 +134,128 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
     OpenRows open(layout.width, layout.cell, layout.layout);
     SparePictures spare;
     SpareBuffers buffers;
+    const BandShape shape{layout.width, layout.cell, layout.layout};
+    const auto rowsLeft = [&](int j) { return qint64(layout.height) - qint64(j) * layout.cell; };
 
     // Pictures decode on every core, but are pasted and written strictly in listing order: band j
     // is final once picture j lies on it, since earlier pictures were pasted before it and later
     // ones start below it. A picture of exactly the band's size is encoded before its turn, on
-    // its own thread; it is used as it is unless an earlier taller picture spilled onto its band.
+    // its own thread, a JPEG straight from its file a few rows at a time; it is used as it is
+    // unless an earlier taller picture spilled onto its band. Only the thread whose turn it is
+    // touches the open rows and the output, or one holding the lock when the band it writes was
+    // left ready by the heavy lane.
     std::mutex mutex;
     std::condition_variable turn;
     int next = 0;
     bool abandoned = false;
+    std::exception_ptr laneError;
+    std::map<int, QByteArray> ready; // bands the heavy lane encoded, waiting for their turn
     const auto abandon = [&] {
         std::lock_guard lock(mutex);
         abandoned = true;
         turn.notify_all();
     };
+    // Band j, encoded, at its turn.
+    const auto writeExact = [&](int j, QByteArray&& encoded) {
+        if (!open.holdsSpill()) {
+            joiner->append(std::move(encoded));
+            return;
+        }
+        // An earlier taller picture spilled onto this band: the pixels are needed.
+        codec::Picture picture =
+            decodeForCanvas(dir.filePath(names[j]), layout.layout, spare, buffers);
+        open.paste(picture, rowsLeft(j));
+        joiner->append(encodeBand(open.band()));
+        open.advance();
+        spare.give(std::move(picture));
+    };
+    // With the lock held: the bands the lane left ready from the next one on.
+    const auto flushReady = [&] {
+        for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
+            QByteArray band = std::move(it->second);
+            ready.erase(it);
+            writeExact(next, std::move(band));
+            ++next;
+        }
+        turn.notify_all();
+    };
+    const auto laneJob = [&](int j, QByteArray bytes) {
+        const QString path = dir.filePath(names[j]);
+        const auto fail = [&](std::exception_ptr error) {
+            std::lock_guard lock(mutex);
+            if (!laneError) {
+                laneError = error;
+            }
+            abandoned = true;
+            turn.notify_all();
+        };
+        try {
+            {
+                std::lock_guard lock(mutex);
+                if (abandoned) {
+                    buffers.give(std::move(bytes));
+                    return;
+                }
+            }
+            QByteArray band;
+            try {
+                band = streamedBand(bytes, shape);
+            } catch (const codec::CodecError& error) {
+                buffers.give(std::move(bytes));
+                throw unreadablePicture(path, error);
+            }
+            buffers.give(std::move(bytes));
+            std::lock_guard lock(mutex);
+            if (!abandoned) {
+                ready.emplace(j, std::move(band));
+                flushReady();
+            }
+        } catch (const codec::CodecError& error) {
+            fail(std::make_exception_ptr(failed(error)));
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    };
+
+    HeavyDecoderLane lane; // after everything its jobs use, so that it ends before them
+
     runInParallel(
         int(names.size()),
         [&](int j) {
             codec::Picture picture;
             QByteArray encoded;
-            bool exact = false; // of exactly the band's size
+            bool exact = false;    // of exactly the band's size
+            bool fromFile = false; // encoded straight from the file, never decoded whole
+            const QString path = dir.filePath(names[j]);
             try {
-                picture = decodeForCanvas(dir.filePath(names[j]), layout.layout, spare, buffers);
-                exact = picture.width() == layout.width && picture.height() == layout.cell;
-                if (joined && exact) {
-                    encoded = encodeBand(rowsOf(picture));
+                if (joined) {
+                    QByteArray bytes = buffers.take();
+                    readFileInto(path, bytes);
+                    std::optional<qint64> needs;
+                    try {
+                        needs = streamableBytes(bytes, shape);
+                        if (needs && *needs > kHeavyDecoderBytes) {
+                            lane.submit([&laneJob, j, bytes = std::move(bytes)]() mutable {
+                                laneJob(j, std::move(bytes));
+                            });
+                            return;
+                        }
+                        if (needs) {
+                            encoded = streamedBand(bytes, shape);
+                            exact = fromFile = true;
+                        }
+                    } catch (const codec::CodecError& error) {
+                        buffers.give(std::move(bytes));
+                        throw unreadablePicture(path, error);
+                    }
+                    buffers.give(std::move(bytes));
+                }
+                if (!fromFile) {
+                    picture = decodeForCanvas(path, layout.layout, spare, buffers);
+                    exact = picture.width() == layout.width && picture.height() == layout.cell;
+                    if (joined && exact) {
+                        encoded = encodeBand(rowsOf(picture));
+                    }
                 }
             } catch (const codec::CodecError& error) {
                 abandon();
@@ -238,17 +271,13 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
                     return;
                 }
             }
-            // Only the thread whose turn it is touches the open rows and the output.
             try {
-                const qint64 rowsLeft = qint64(layout.height) - qint64(j) * layout.cell;
-                if (exact && !open.holdsSpill()) {
-                    if (joined) {
-                        joiner->append(std::move(encoded));
-                    } else {
-                        jpeg->write(rowsOf(picture).data(), layout.cell);
-                    }
+                if (exact && joined && (fromFile || !open.holdsSpill())) {
+                    writeExact(j, std::move(encoded));
+                } else if (exact && !open.holdsSpill()) {
+                    jpeg->write(rowsOf(picture).data(), layout.cell);
                 } else {
-                    open.paste(picture, rowsLeft);
+                    open.paste(picture, rowsLeft(j));
                     if (joined) {
                         joiner->append(encodeBand(open.band()));
                     } else {
@@ -256,7 +285,12 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
                     }
                     open.advance();
                 }
-                spare.give(std::move(picture));
+                if (!picture.isNull()) {
+                    spare.give(std::move(picture));
+                }
+                std::lock_guard lock(mutex);
+                ++next;
+                flushReady();
             } catch (const codec::CodecError& error) {
                 abandon();
                 throw failed(error);
@@ -264,11 +298,12 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
                 abandon();
                 throw;
             }
-            std::lock_guard lock(mutex);
-            ++next;
-            turn.notify_all();
         },
         [&](int done) { return progress(done, int(names.size())); });
+    lane.drain();
+    if (laneError) {
+        std::rethrow_exception(laneError);
+    }
     // Only a stop leaves pictures out without an error.
     if (next < names.size()) {
         throw Failure(QStringLiteral("拼接已停止，没有写入任何文件"));

@@ -13,4 +13,8 @@ namespace qm {
 // quotes its token with it). Without settings, only those forms are masked.
 QString withoutSecrets(QString text, const Settings* settings = nullptr);
 
+// A secret that is no setting, such as an access token the platform handed out: masked from now
+// on in every text, since a service may quote it on its own in an error message.
+void maskFromNowOn(const QString& secret);
+
 } // namespace qm

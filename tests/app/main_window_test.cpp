@@ -302,11 +302,17 @@ TEST(MainWindow, ARunEndedByACancelledDialogSaysSoAndNeverDone)
 TEST(MainWindow, KeysAndSecretsQuotedByThePlatformAreShownNowhere)
 {
     test::FakePlatform platform;
-    platform.serveTokens();
+    // A token that holds no key, so only its own masking can hide it.
+    const QString token = QStringLiteral("24.f3a9c1e07d.2592000.1765843200");
+    platform.script(
+        "/oauth/2.0/token",
+        test::ScriptedReply::json(QStringLiteral(R"({"access_token": "%1", "expires_in": 2592000})")
+                                      .arg(token)
+                                      .toUtf8()));
     Window w;
     w.t.settings.bdhost = QString::fromLatin1(platform.baseUrl());
-    const QString quoted = QStringLiteral("client %1 secret %2 is not allowed")
-                               .arg(w.t.settings.API_KEYtx, w.t.settings.SECRET_KEYtx);
+    const QString quoted = QStringLiteral("client %1 secret %2 token %3 is not allowed")
+                               .arg(w.t.settings.API_KEYtx, w.t.settings.SECRET_KEYtx, token);
     platform.script(
         "/rest/2.0/image-process/v1/colourize",
         test::ScriptedReply::json(
@@ -321,6 +327,7 @@ TEST(MainWindow, KeysAndSecretsQuotedByThePlatformAreShownNowhere)
          {line, w.window.statusLine()->toolTip(), w.t.console.errLines.join(u'\n')}) {
         EXPECT_FALSE(shown.contains(w.t.settings.API_KEYtx)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(w.t.settings.SECRET_KEYtx)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(token)) << shown.toStdString();
     }
 }
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "codec/jpeg_bands.h"
+#include "codec/jpeg_codec.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -8,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 namespace qm::tools {
@@ -267,6 +270,90 @@ TEST(Stitch, AnUnreadablePictureEndsWithNothingWritten)
     EXPECT_THROW(pinjiezx(*t.wb), Failure);
     EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+}
+
+QByteArray jpegOf(const QImage& image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+TEST(Stitch, PicturesOfTheBandsSizeGiveThePixelsOfTheirWholeDecode)
+{
+    // Pictures of exactly the band's size go from their file to their band a few rows at a time,
+    // the large progressive ones on a lane of their own and so out of turn; the long picture must
+    // be the one that whole decodes give, band for band: sequential and progressive, colour and
+    // grey, 4:2:0 and 4:4:4 files.
+    for (const QSize size : {QSize(64, 48), QSize(2048, 720)}) {
+        SCOPED_TRACE(size.width());
+        const QImage grain = noise(size.width(), size.height());
+        const QByteArray files[] = {
+            jpegOf(grain, true),
+            jpegOf(grain.mirrored(true, false), true),
+            jpegOf(grain.convertToFormat(QImage::Format_Grayscale8), false),
+            test::encode(grain.mirrored(false, true), "JPEG", 100), // 4:4:4 through Qt at 100
+            jpegOf(grain.mirrored(true, true), true),
+        };
+        const int count = int(std::size(files));
+        TestWorkbench t;
+        for (int i = 0; i < count; ++i) {
+            t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
+        }
+        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
+
+        // The same bands from whole decodes, joined alike: the very same file.
+        QByteArray expected;
+        QBuffer out(&expected);
+        out.open(QIODevice::WriteOnly);
+        codec::JpegBandJoiner joiner(out, count * size.height());
+        for (const QByteArray& file : files) {
+            codec::Picture whole = codec::decodeJpeg(file);
+            if (whole.layout() != codec::Layout::Rgb) {
+                whole = codec::converted(whole, codec::Layout::Rgb);
+            }
+            std::vector<const std::uint8_t*> rows;
+            for (int y = 0; y < size.height(); ++y) {
+                rows.push_back(whole.row(y));
+            }
+            joiner.append(codec::encodeJpegBand(rows.data(), size.width(), size.height(),
+                                                codec::Layout::Rgb, codec::kDefaultJpegQuality));
+        }
+        joiner.finish();
+        EXPECT_TRUE(bytesOf(result) == expected);
+    }
+}
+
+TEST(Stitch, ACutOffPictureOfTheBandsSizeEndsWithNothingWritten)
+{
+    // The decoder would fill the missing rows with grey and call it a warning; the large
+    // progressive one fails on the lane of its own, after later pictures went on.
+    const struct
+    {
+        const char* what;
+        QSize size;
+        bool progressive;
+    } rows[] = {
+        {"sequential", {64, 48}, false},
+        {"progressive", {64, 48}, true},
+        {"large progressive", {2048, 720}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray whole =
+            jpegOf(noise(row.size.width(), row.size.height()), row.progressive);
+        TestWorkbench t;
+        t.writeFile(QStringLiteral("a.jpg"), whole);
+        t.writeFile(QStringLiteral("b.jpg"), whole.first(whole.size() * 6 / 10));
+        t.writeFile(QStringLiteral("c.jpg"), whole);
+        EXPECT_THROW(stitchFolder(t.dir.path(), [](int, int) { return true; }), Failure);
+        EXPECT_FALSE(QFileInfo::exists(t.path("mylongpic.jpg")));
+    }
 }
 
 TEST(Stitch, CancelledFolderDialogDoesNothing)
