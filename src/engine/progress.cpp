@@ -74,7 +74,7 @@ void runWithProgress(Desktop& desktop, const QString& title, Progress& progress,
     lock.unlock();
     worker.join();
     if (stopped || progress.stopRequested()) {
-        throw StoppedRun(QStringLiteral("已停止：%1，没有保存任何结果").arg(title));
+        throw StoppedRun(title);
     }
     if (error) {
         std::rethrow_exception(error);
