@@ -3,6 +3,7 @@
 
 #include "cloud/platform.h"
 #include "workbench/settings.h"
+#include "workbench/token_request.h"
 
 namespace qm::platform {
 
@@ -43,9 +44,8 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
         }
     }
 
-    net::HttpRequest request;
-    request.method = "GET";
-    request.url = trial.tokenAddress(CredentialSet::Effects).toUtf8();
+    const net::HttpRequest request =
+        tokenRequest(trial.bdhost, trial.API_KEYtx, trial.SECRET_KEYtx);
     net::HttpReply reply;
     try {
         reply = http.send(request);

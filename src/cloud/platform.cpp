@@ -7,6 +7,7 @@
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 #include "workbench/secret_mask.h"
+#include "workbench/token_request.h"
 
 #include <chrono>
 
@@ -97,9 +98,8 @@ namespace {
 net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& method)
 {
     checkSettings(wb, set);
-    net::HttpRequest request;
-    request.method = method;
-    request.url = wb.settings.tokenAddress(set).toUtf8();
+    const net::HttpRequest request = tokenRequest(wb.settings.bdhost, wb.settings.apiKey(set),
+                                                  wb.settings.secretKey(set), method);
     return replyJson(send(wb, request), request.url);
 }
 

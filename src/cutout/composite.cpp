@@ -4,6 +4,7 @@
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "codec/purpose.h"
 #include "cutout/background_fit.h"
 #include "cutout/picture_reading.h"
 #include "workbench/failure.h"
@@ -18,7 +19,7 @@ namespace {
 
 // A very long and thin background scaled to a large foreground could ask for more pixels than
 // any decode is allowed; the same bound holds here.
-constexpr qint64 kMaxScaledPixels = qint64(kDecodeLimitMegabytes) * 1024 * 1024 / 4;
+const qint64 kMaxScaledPixels = codec::limitsFor(codec::Purpose::Foreground).maxBytes / 4;
 constexpr QRgb kBlack = 0xff000000u;
 
 int blendBand(int foreground, int background, int alpha)

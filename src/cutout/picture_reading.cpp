@@ -26,9 +26,7 @@ bool colourTableDecides(QImage::Format format)
 
 codec::Limits limits()
 {
-    codec::Limits limits;
-    limits.maxBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    return limits;
+    return codec::limitsFor(codec::Purpose::Foreground);
 }
 
 } // namespace
@@ -56,7 +54,7 @@ ForegroundKind foregroundKind(const QByteArray& fileBytes)
     buffer.setData(fileBytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    reader.setAllocationLimit(int(limits().maxBytes >> 20));
     if (!reader.canRead()) {
         return ForegroundKind::Unreadable;
     }

@@ -7,10 +7,6 @@
 
 namespace qm::cutout {
 
-// Decoding stops before a picture needs more memory than this; a hostile file cannot claim
-// gigabytes with a forged header.
-inline constexpr int kDecodeLimitMegabytes = 256;
-
 enum class ForegroundKind {
     Transparent, // an alpha band, a palette or key colour made transparent
     Opaque,      // RGB, grey, CMYK: nothing to lay over a background

@@ -3,6 +3,7 @@
 
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "codec/purpose.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 
@@ -25,9 +26,7 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
 
 codec::Limits engineLimits()
 {
-    codec::Limits limits;
-    limits.maxPixels = kMaxPixels;
-    return limits;
+    return codec::limitsFor(codec::Purpose::Engine);
 }
 
 } // namespace
@@ -42,14 +41,17 @@ RgbPicture readPicture(const QString& path)
     try {
         // The sides from the header first, so the refusal names this engine's own limit and
         // costs no decoding.
-        const codec::PictureInfo info = codec::readInfo(bytes);
-        if (qint64(info.width) * info.height > kMaxPixels) {
-            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 5000 万像素的上限")
+        const codec::Limits limits = engineLimits();
+        const codec::PictureInfo info =
+            codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
+        if (qint64(info.width) * info.height > limits.maxPixels) {
+            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 %4 万像素的上限")
                               .arg(shown(path))
                               .arg(info.width)
-                              .arg(info.height));
+                              .arg(info.height)
+                              .arg(limits.maxPixels / 10'000));
         }
-        codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
+        codec::Picture picture = codec::decodeUpright(bytes, limits);
         // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
         result.pixels = picture.layout() == codec::Layout::Rgb
                             ? std::move(picture)

@@ -38,17 +38,14 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
 
 void readFileInto(const QString& path, QByteArray& buffer)
 {
-    readWholeFileInto(path, buffer, qint64(kDecodeLimitMegabytes) * 1024 * 1024,
-                      [&](const QString& why) {
-                          return QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why);
-                      });
+    readWholeFileInto(path, buffer, decodeLimits().maxBytes, [&](const QString& why) {
+        return QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why);
+    });
 }
 
 codec::Limits decodeLimits()
 {
-    codec::Limits limits;
-    limits.maxBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    return limits;
+    return codec::limitsFor(codec::Purpose::Tool);
 }
 
 PictureHeader readHeader(const QString& path)
