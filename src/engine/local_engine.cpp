@@ -4,8 +4,8 @@
 #include "engine/cutout.h"
 #include "engine/effects.h"
 #include "engine/mat_picture.h"
-#include "engine/progress.h"
 #include "workbench/guard.h"
+#include "workbench/jobs.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
 
@@ -80,10 +80,13 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
     const Job job = form.job(wb);
     Progress progress;
     QByteArray png;
-    runWithProgress(wb.desktop, QStringLiteral("本地%1").arg(label), progress, [&] {
-        const RgbPicture picture = readPicture(path);
-        png = encodePng(job(picture.rgb, progress), picture.icc());
-    });
+    const QString title = QStringLiteral("本地%1").arg(label);
+    if (!runWithProgress(wb.desktop, title, progress, [&] {
+            const RgbPicture picture = readPicture(path);
+            png = encodePng(job(picture.rgb, progress), picture.icc());
+        })) {
+        throw StoppedRun(title);
+    }
     const QString saved = saveAndOpen(wb, png, nameFormat);
     wb.desktop.status(
         QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), form.note));

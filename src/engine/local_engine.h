@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/progress.h"
 #include "workbench/failure.h"
+#include "workbench/jobs.h"
 #include "workbench/workbench.h"
 
 #include <QString>

@@ -5,10 +5,10 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "tools/folder_listing.h"
-#include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
+#include "workbench/jobs.h"
 
 #include <QDir>
 #include <QFileInfo>

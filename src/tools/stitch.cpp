@@ -6,10 +6,10 @@
 #include "codec/picture_file.h"
 #include "tools/folder_listing.h"
 #include "tools/open_rows.h"
-#include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/refusal.h"
 #include "tools/stitch_band.h"
+#include "workbench/jobs.h"
 #include "workbench/save_and_open.h"
 
 #include <QDir>
