@@ -53,7 +53,8 @@ QSize fittedSize(QSize picture, QSize box)
 QImage decodeUpright(const QString& path)
 {
     try {
-        return codec::toQImage(codec::decodeUpright(readWholeFile(path)));
+        return codec::toQImage(
+            codec::decodeUpright(readWholeFile(path), codec::limitsFor(codec::Purpose::Preview)));
     } catch (const std::exception&) {
         return {};
     }

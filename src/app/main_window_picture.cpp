@@ -54,7 +54,8 @@ void MainWindow::choosePicture(const QString& path)
     QImage image;
     QString why;
     try {
-        image = codec::toQImage(codec::decodeUpright(readWholeFile(path)));
+        image = codec::toQImage(
+            codec::decodeUpright(readWholeFile(path), codec::limitsFor(codec::Purpose::Preview)));
         const QSize size = image.size();
         if (size.width() > kPreviewSize.width() || size.height() > kPreviewSize.height()) {
             image = image.copy(std::max(0, (size.width() - kPreviewSize.width()) / 2),

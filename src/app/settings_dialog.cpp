@@ -20,17 +20,6 @@ namespace qm::app {
 
 namespace {
 
-QString storeName()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("Windows 凭据管理器");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("macOS 钥匙串");
-#else
-    return QStringLiteral("Secret Service");
-#endif
-}
-
 // The answers of "检查" run to some 70 characters (an unreachable platform names its address and
 // the system's reason): three lines of at least 24 wide characters hold them.
 constexpr int kAnswerLines = 3;
@@ -282,10 +271,11 @@ void SettingsDialog::showStoreState()
     switch (configuration_.storeState()) {
     case Configuration::StoreState::Available:
         text = QStringLiteral("密钥保存在系统的凭据存储中（%1），设置文件里只有地址。")
-                   .arg(storeName());
+                   .arg(configuration_.storeName());
         break;
     case Configuration::StoreState::Absent:
-        text = QStringLiteral("这个桌面上没有运行系统凭据存储（%1）。").arg(storeName());
+        text = QStringLiteral("这个桌面上没有运行系统凭据存储（%1）。")
+                   .arg(configuration_.storeName());
         text += exposed ? QStringLiteral("密钥因此保存在设置文件中：%1").arg(file)
                         : QStringLiteral("密钥因此保存在设置文件中，只有你能读取：%1").arg(file);
         break;

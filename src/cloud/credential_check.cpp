@@ -2,7 +2,9 @@
 #include "cloud/credential_check.h"
 
 #include "cloud/platform.h"
+#include "workbench/failure_words.h"
 #include "workbench/settings.h"
+#include "workbench/token_request.h"
 
 namespace qm::platform {
 
@@ -43,17 +45,13 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
         }
     }
 
-    net::HttpRequest request;
-    request.method = "GET";
-    request.url = trial.tokenAddress(CredentialSet::Effects).toUtf8();
+    const net::HttpRequest request =
+        tokenRequest(trial.bdhost, trial.API_KEYtx, trial.SECRET_KEYtx);
     net::HttpReply reply;
     try {
         reply = http.send(request);
     } catch (const net::NetworkError& e) {
-        // The reason names host and path only, never the query that carries the keys.
-        return verdict(
-            CredentialCheck::Unreachable,
-            QStringLiteral("连不上平台：%1。请检查地址 bdhost 和网络。").arg(e.reason()));
+        return verdict(CredentialCheck::Unreachable, unreachablePlatform(e));
     }
     const std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {

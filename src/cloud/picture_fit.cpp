@@ -48,7 +48,7 @@ QImage decodeNamed(const QByteArray& file, const QString& named)
 {
     codec::Picture picture;
     try {
-        picture = codec::decodeUpright(file);
+        picture = codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload));
     } catch (const codec::CodecError& e) {
         throw Failure(
             QStringLiteral("%1 无法解码（%2），没有发送。请换一张图片。").arg(named, e.reason()));
@@ -121,7 +121,7 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
 {
     codec::PictureInfo info;
     try {
-        info = codec::readInfo(file);
+        info = codec::readInfo(file, codec::limitsFor(codec::Purpose::Upload));
     } catch (const codec::CodecError&) {
         throw Failure(kNoPicture);
     }

@@ -7,6 +7,7 @@
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 #include "workbench/secret_mask.h"
+#include "workbench/token_request.h"
 
 #include <chrono>
 
@@ -31,7 +32,7 @@ net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
     try {
         return http.send(request);
     } catch (const net::NetworkError& e) {
-        throw Failure(explainNetwork(e, request.url));
+        throw Failure::network(e);
     }
 }
 
@@ -97,9 +98,8 @@ namespace {
 net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& method)
 {
     checkSettings(wb, set);
-    net::HttpRequest request;
-    request.method = method;
-    request.url = wb.settings.tokenAddress(set).toUtf8();
+    const net::HttpRequest request = tokenRequest(wb.settings.bdhost, wb.settings.apiKey(set),
+                                                  wb.settings.secretKey(set), method);
     return replyJson(send(wb, request), request.url);
 }
 
@@ -121,10 +121,10 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
         // The secret is named only when the platform said the secret is what failed.
         const bool secret = error->platformText.contains(QStringLiteral("authentication failed"),
                                                          Qt::CaseInsensitive);
-        throw Failure(explain(*error),
-                      secret ? wb.settings.secretKeyName(set) : wb.settings.apiKeyName(set));
+        throw Failure::platform(explain(*error), secret ? wb.settings.secretKeyName(set)
+                                                        : wb.settings.apiKeyName(set));
     }
-    throw Failure(explain(*error));
+    throw Failure::platform(explain(*error));
 }
 
 std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
@@ -239,7 +239,8 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
             continue;
         }
         const bool keys = error->meaning && error->meaning->pointsToSettings;
-        throw Failure(explain(*error, request.sentFields), keys ? request.keySetting : QString());
+        throw Failure::platform(explain(*error, request.sentFields),
+                                keys ? request.keySetting : QString());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/form_encoding.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
+#include "workbench/token_request.h"
 #include "workbench/workbench.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 // then one picture sent as a URL-encoded form whose JSON reply holds the result as Base64.
 namespace qm::platform {
 
-inline constexpr char kTokenPath[] = "/oauth/2.0/token";
+using qm::kTokenPath;
 inline constexpr char kRemoveHandwritingPath[] = "/rest/2.0/ocr/v1/remove_handwriting";
 
 // Sends a request; Failure, in plain words naming the host only, when no reply arrives.

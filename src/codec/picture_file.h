@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codec/picture.h"
+#include "codec/purpose.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -23,16 +24,16 @@ struct PictureInfo
     int orientation = 1;
     FileFormat format = FileFormat::Other;
 };
-PictureInfo readInfo(QByteArrayView bytes, const Limits& limits = {});
+PictureInfo readInfo(QByteArrayView bytes, const Limits& limits);
 
 // PNG and JPEG through our own decoders; other formats (BMP, GIF, WebP...) through Qt's readers,
-// under the same limits. CodecError with the reason in plain words, never naming the file.
-// recycled, when given, may lend its memory (Picture::recycle).
-Picture decodePicture(QByteArrayView bytes, const Limits& limits = {}, Picture* recycled = nullptr);
+// under the same limits (those of a purpose: limitsFor). CodecError with the reason in plain words,
+// never naming the file. recycled, when given, may lend its memory (Picture::recycle).
+Picture decodePicture(QByteArrayView bytes, const Limits& limits, Picture* recycled = nullptr);
 
 // decodePicture, then turned upright as its EXIF orientation says: what the local tools and the
 // preview work on. (Uploads to the platform send the file's bytes, as stored.)
-Picture decodeUpright(QByteArrayView bytes, const Limits& limits = {}, Picture* recycled = nullptr);
+Picture decodeUpright(QByteArrayView bytes, const Limits& limits, Picture* recycled = nullptr);
 
 // A QImage sharing the picture's memory (the picture is left null): Grayscale8, RGB888 or
 // RGBA8888 (not premultiplied).

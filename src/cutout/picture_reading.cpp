@@ -26,9 +26,7 @@ bool colourTableDecides(QImage::Format format)
 
 codec::Limits limits()
 {
-    codec::Limits limits;
-    limits.maxBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    return limits;
+    return codec::limitsFor(codec::Purpose::Foreground);
 }
 
 } // namespace
@@ -56,7 +54,7 @@ ForegroundKind foregroundKind(const QByteArray& fileBytes)
     buffer.setData(fileBytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    reader.setAllocationLimit(int(limits().maxBytes >> 20));
     if (!reader.canRead()) {
         return ForegroundKind::Unreadable;
     }
@@ -77,17 +75,13 @@ QImage decodePicture(const QByteArray& fileBytes, const QString& what)
         // Upright as the file's EXIF orientation says; the fit is computed on those sides.
         return codec::toQImage(codec::decodeUpright(fileBytes, limits()));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("%1无法读取为图片：%2").arg(what, error.reason()));
+        throw Failure::picture(what, error.reason());
     }
 }
 
-QByteArray readPictureFile(const QString& path, const QString& what)
+QByteArray readPictureFile(const QString& path)
 {
-    try {
-        return readWholeFile(path);
-    } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("%1：%2").arg(what, failure.reason()));
-    }
+    return readWholeFile(path);
 }
 
 } // namespace qm::cutout

@@ -7,10 +7,6 @@
 
 namespace qm::cutout {
 
-// Decoding stops before a picture needs more memory than this; a hostile file cannot claim
-// gigabytes with a forged header.
-inline constexpr int kDecodeLimitMegabytes = 256;
-
 enum class ForegroundKind {
     Transparent, // an alpha band, a palette or key colour made transparent
     Opaque,      // RGB, grey, CMYK: nothing to lay over a background
@@ -22,10 +18,10 @@ enum class ForegroundKind {
 // only when that depends on the pixels, as for a palette).
 ForegroundKind foregroundKind(const QByteArray& fileBytes);
 
-// Decodes whole file bytes under the allocation limit; Failure names what and why.
+// Decodes whole file bytes under the allocation limit; Failure (a picture's) names what and why.
 QImage decodePicture(const QByteArray& fileBytes, const QString& what);
 
-// Reads a whole file; Failure names what and why.
-QByteArray readPictureFile(const QString& path, const QString& what);
+// Reads a whole file; Failure (a file's) names it and why.
+QByteArray readPictureFile(const QString& path);
 
 } // namespace qm::cutout

@@ -3,31 +3,25 @@
 
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "codec/purpose.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace qm::engine {
 
 namespace {
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    return Failure(QStringLiteral("%1 不是能读取的图片：%2").arg(shown(path), error.reason()));
+    return Failure::picture(shownPath(path), error.reason());
 }
 
 codec::Limits engineLimits()
 {
-    codec::Limits limits;
-    limits.maxPixels = kMaxPixels;
-    return limits;
+    return codec::limitsFor(codec::Purpose::Engine);
 }
 
 } // namespace
@@ -35,21 +29,24 @@ codec::Limits engineLimits()
 RgbPicture readPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        throw Failure(QStringLiteral("找不到图片文件 %1").arg(shown(path)));
+        throw Failure(QStringLiteral("找不到图片文件 %1").arg(shownPath(path)));
     }
     const QByteArray bytes = readWholeFile(path);
     RgbPicture result;
     try {
         // The sides from the header first, so the refusal names this engine's own limit and
         // costs no decoding.
-        const codec::PictureInfo info = codec::readInfo(bytes);
-        if (qint64(info.width) * info.height > kMaxPixels) {
-            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 5000 万像素的上限")
-                              .arg(shown(path))
+        const codec::Limits limits = engineLimits();
+        const codec::PictureInfo info =
+            codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
+        if (qint64(info.width) * info.height > limits.maxPixels) {
+            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 %4 万像素的上限")
+                              .arg(shownPath(path))
                               .arg(info.width)
-                              .arg(info.height));
+                              .arg(info.height)
+                              .arg(limits.maxPixels / 10'000));
         }
-        codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
+        codec::Picture picture = codec::decodeUpright(bytes, limits);
         // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
         result.pixels = picture.layout() == codec::Layout::Rgb
                             ? std::move(picture)

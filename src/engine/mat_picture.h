@@ -9,10 +9,6 @@
 
 namespace qm::engine {
 
-// The local engine refuses pictures above this, before decoding: 50 megapixels already need
-// several hundred megabytes of working copies.
-inline constexpr qint64 kMaxPixels = 50'000'000;
-
 // A decoded picture as 8-bit RGB (Qt's channel order; the effects use the RGB forms of OpenCV's
 // conversions), seen by OpenCV on the decoder's own memory. Moves keep the view valid.
 struct RgbPicture

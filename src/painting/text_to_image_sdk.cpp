@@ -6,8 +6,8 @@
 #include "painting/task_protocol.h"
 #include "workbench/failure.h"
 #include "workbench/secret_mask.h"
+#include "workbench/token_request.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace qm::painting {
@@ -94,17 +94,10 @@ TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString 
 
 QString TextToImageSdk::token()
 {
-    // The keys travel unescaped in the query, as the platform expects them.
-    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]+$"));
-    if (!keyForm.match(accessKey_).hasMatch() || !keyForm.match(secretKey_).hasMatch()) {
+    if (!isKeyForm(accessKey_) || !isKeyForm(secretKey_)) {
         throw Failure(QStringLiteral("绘画 SDK 的密钥没有设置，或含有字母和数字以外的字符"));
     }
-    net::HttpRequest request;
-    request.method = "GET";
-    request.url = (host_ + QLatin1String(platform::kTokenPath) +
-                   QStringLiteral("?grant_type=client_credentials&client_id=") + accessKey_ +
-                   QStringLiteral("&client_secret=") + secretKey_)
-                      .toUtf8();
+    const net::HttpRequest request = tokenRequest(host_, accessKey_, secretKey_);
     const QString step = QStringLiteral("绘画 SDK 的令牌请求");
     const net::JsonValue reply = exchange(http_, request, step);
     const net::JsonValue* token = reply.member(u"access_token");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codec/picture.h"
+#include "codec/purpose.h"
 #include "workbench/result_file.h"
 
 #include <QImage>
@@ -12,10 +13,7 @@
 
 namespace qm::tools {
 
-// Decoding refuses pictures whose pixels would take more than this, so a header that claims an
-// absurd size gives an error instead of exhausting memory.
-inline constexpr int kDecodeLimitMegabytes = 1024;
-
+// The folder tools' limits (codec::Purpose::Tool).
 codec::Limits decodeLimits();
 
 // The whole file into buffer, reusing its memory: folder tools read many large files one after

@@ -5,10 +5,10 @@
 #include "codec/jpeg_stream.h"
 #include "codec/picture_file.h"
 #include "tools/open_rows.h"
-#include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_band.h"
 #include "workbench/failure.h"
+#include "workbench/jobs.h"
 
 #include <QFileDevice>
 #include <QScopeGuard>

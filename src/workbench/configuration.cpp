@@ -220,7 +220,7 @@ void Configuration::moveFileSecretsToStore(QHash<QString, QString>& stored)
         const QString inFile = ini.value(name).toString().trimmed();
         const QString inStore = stored.value(name);
         if (!inFile.isEmpty() && inStore.isEmpty()) {
-            if (!store_->write(name, inFile).isEmpty()) {
+            if (!store_->write(name, inFile).done) {
                 continue; // stays in the file, and is read from there
             }
             stored.insert(name, inFile);
@@ -287,9 +287,10 @@ QString Configuration::save(const QHash<QString, QString>& values, Settings& set
             toFile.insert(name, value);
             continue;
         }
-        const QString error = value.isEmpty() ? store_->remove(name) : store_->write(name, value);
-        if (!error.isEmpty()) {
-            errors << QStringLiteral("%1 没有存进系统凭据存储：%2").arg(name, error);
+        const SecretStore::Change change =
+            value.isEmpty() ? store_->remove(name) : store_->write(name, value);
+        if (!change.done) {
+            errors << QStringLiteral("%1 没有存进系统凭据存储：%2").arg(name, change.error);
             continue;
         }
         storeState_ = StoreState::Available;

@@ -45,6 +45,8 @@ public:
     Settings load();
 
     StoreState storeState() const { return storeState_; }
+    // The store's own name for people; empty without one.
+    QString storeName() const { return store_ ? store_->name() : QString(); }
     QString storeProblem() const { return storeProblem_; } // the store's own words, no secret
     SettingSource sourceOf(const QString& name) const { return sources_.value(name); }
     QString filePath() const { return filePath_; }

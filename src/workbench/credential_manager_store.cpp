@@ -26,6 +26,11 @@ QString lastError()
 
 KeychainStore::KeychainStore(QString service) : service_(std::move(service)) {}
 
+QString KeychainStore::name() const
+{
+    return QStringLiteral("Windows 凭据管理器");
+}
+
 SecretStore::Read KeychainStore::read(const QString& name)
 {
     const std::wstring target = targetName(service_, name);
@@ -51,11 +56,12 @@ SecretStore::Read KeychainStore::read(const QString& name)
     return result;
 }
 
-QString KeychainStore::write(const QString& name, const QString& value)
+SecretStore::Change KeychainStore::write(const QString& name, const QString& value)
 {
     QByteArray blob = value.toUtf8();
     if (blob.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) {
-        return QStringLiteral("值太长（最多 %1 字节）").arg(CRED_MAX_CREDENTIAL_BLOB_SIZE);
+        return Change::failed(
+            QStringLiteral("值太长（最多 %1 字节）").arg(CRED_MAX_CREDENTIAL_BLOB_SIZE));
     }
     std::wstring target = targetName(service_, name);
     std::wstring user = name.toStdWString();
@@ -68,18 +74,18 @@ QString KeychainStore::write(const QString& name, const QString& value)
     // This user on this machine only; never roamed to other machines with the profile.
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
     const bool written = CredWriteW(&credential, 0);
-    const QString error = written ? QString() : lastError();
+    const Change change = written ? Change() : Change::failed(lastError());
     SecureZeroMemory(blob.data(), size_t(blob.size()));
-    return error;
+    return change;
 }
 
-QString KeychainStore::remove(const QString& name)
+SecretStore::Change KeychainStore::remove(const QString& name)
 {
     const std::wstring target = targetName(service_, name);
     if (CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0) || GetLastError() == ERROR_NOT_FOUND) {
         return {};
     }
-    return lastError();
+    return Change::failed(lastError());
 }
 
 } // namespace qm

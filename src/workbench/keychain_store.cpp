@@ -34,6 +34,15 @@ bool isRefusal(QKeychain::Error error)
 
 KeychainStore::KeychainStore(QString service) : service_(std::move(service)) {}
 
+QString KeychainStore::name() const
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS 钥匙串");
+#else
+    return QStringLiteral("Secret Service");
+#endif
+}
+
 SecretStore::Read KeychainStore::read(const QString& name)
 {
     QKeychain::ReadPasswordJob job(service_);
@@ -57,22 +66,22 @@ SecretStore::Read KeychainStore::read(const QString& name)
     return result;
 }
 
-QString KeychainStore::write(const QString& name, const QString& value)
+SecretStore::Change KeychainStore::write(const QString& name, const QString& value)
 {
     QKeychain::WritePasswordJob job(service_);
     prepare(job, name);
     job.setTextData(value);
     runToEnd(job);
-    return job.error() == QKeychain::NoError ? QString() : job.errorString();
+    return job.error() == QKeychain::NoError ? Change() : Change::failed(job.errorString());
 }
 
-QString KeychainStore::remove(const QString& name)
+SecretStore::Change KeychainStore::remove(const QString& name)
 {
     QKeychain::DeletePasswordJob job(service_);
     prepare(job, name);
     runToEnd(job);
     const bool gone = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
-    return gone ? QString() : job.errorString();
+    return gone ? Change() : Change::failed(job.errorString());
 }
 
 } // namespace qm

@@ -15,9 +15,10 @@ class KeychainStore : public SecretStore
 public:
     explicit KeychainStore(QString service = QStringLiteral("Quillmere"));
 
+    QString name() const override;
     Read read(const QString& name) override;
-    QString write(const QString& name, const QString& value) override;
-    QString remove(const QString& name) override;
+    Change write(const QString& name, const QString& value) override;
+    Change remove(const QString& name) override;
 
 private:
     QString service_;

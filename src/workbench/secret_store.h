@@ -19,12 +19,21 @@ public:
         bool refused = false; // Failed because access was denied: a store exists but is locked
     };
 
+    // What a write or a removal came to.
+    struct Change
+    {
+        bool done = true;
+        QString error; // why the store could not do it (not done only)
+        static Change failed(const QString& why) { return {false, why}; }
+    };
+
     virtual ~SecretStore() = default;
 
+    // What a person knows this store by ("Windows 凭据管理器"), for the settings dialog.
+    virtual QString name() const = 0;
     virtual Read read(const QString& name) = 0;
-    // Empty text on success, else why it failed.
-    virtual QString write(const QString& name, const QString& value) = 0;
-    virtual QString remove(const QString& name) = 0;
+    virtual Change write(const QString& name, const QString& value) = 0;
+    virtual Change remove(const QString& name) = 0;
 };
 
 } // namespace qm

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/settings.h"
 
+#include "workbench/token_request.h"
+
 #include <QDir>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -181,8 +182,7 @@ QString Settings::secretKey(CredentialSet set) const
 
 QString Settings::tokenAddress(CredentialSet set) const
 {
-    return bdhost + QStringLiteral("/oauth/2.0/token?grant_type=client_credentials&client_id=") +
-           apiKey(set) + QStringLiteral("&client_secret=") + secretKey(set);
+    return qm::tokenAddress(bdhost, apiKey(set), secretKey(set));
 }
 
 QString Settings::value(const QString& name) const
@@ -219,8 +219,7 @@ QString settingProblem(const Settings& settings, const QString& name)
         }
         return {};
     }
-    static const QRegularExpression keyForm(QStringLiteral("^[A-Za-z0-9]+$"));
-    if (!keyForm.match(value).hasMatch()) {
+    if (!isKeyForm(value)) {
         return QStringLiteral("只能由英文字母和数字组成");
     }
     return {};

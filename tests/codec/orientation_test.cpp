@@ -9,6 +9,8 @@
 namespace qm::codec {
 namespace {
 
+const codec::Limits kToolLimits = codec::limitsFor(codec::Purpose::Tool);
+
 // Each pixel its own value, so any misplaced pixel shows.
 Picture numbered(int w, int h)
 {
@@ -44,9 +46,9 @@ TEST(Orientation, ExifSegmentIsReadFromTheFile)
 {
     const QByteArray jpeg = encodeJpeg(numbered(5, 3), 95);
     for (int o = 1; o <= 8; ++o) {
-        const Picture stored = decodePicture(test::withExifOrientation(jpeg, o));
+        const Picture stored = decodePicture(test::withExifOrientation(jpeg, o), kToolLimits);
         EXPECT_EQ(stored.orientation, o);
-        EXPECT_EQ(upright(decodePicture(test::withExifOrientation(jpeg, o))).width(),
+        EXPECT_EQ(upright(decodePicture(test::withExifOrientation(jpeg, o), kToolLimits)).width(),
                   o >= 5 ? 3 : 5);
     }
 }

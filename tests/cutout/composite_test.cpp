@@ -16,6 +16,8 @@
 namespace qm::cutout {
 namespace {
 
+const codec::Limits kToolLimits = codec::limitsFor(codec::Purpose::Tool);
+
 struct BlendRow
 {
     const char* name;
@@ -186,7 +188,7 @@ TEST(Composite, BackgroundIsTurnedAsItsExifOrientationSays)
         }
     }
     const QByteArray jpeg = codec::encodeJpeg(codec::fromQImage(stored), 90);
-    const QImage decoded = codec::toQImage(codec::decodePicture(jpeg));
+    const QImage decoded = codec::toQImage(codec::decodePicture(jpeg, kToolLimits));
     QImage fg(30, 30, QImage::Format_ARGB32);
     fg.fill(qRgba(0, 0, 0, 0));
     fg.setPixel(3, 3, qRgba(255, 255, 255, 255));

@@ -20,6 +20,7 @@ public:
     // The system's own words when the store is absent, as the real store reports them.
     QString absentError = QStringLiteral("no secret service on the bus");
 
+    QString name() const override { return QStringLiteral("Secret Service"); }
     Read read(const QString& name) override
     {
         if (mode != Mode::Available) {
@@ -30,22 +31,22 @@ public:
         r.value = entries.value(name);
         return r;
     }
-    QString write(const QString& name, const QString& value) override
+    Change write(const QString& name, const QString& value) override
     {
         ++writes;
         if (mode != Mode::Available) {
-            return failure().error;
+            return Change::failed(failure().error);
         }
         if (failingWrites.contains(name)) {
-            return QStringLiteral("the store is full");
+            return Change::failed(QStringLiteral("the store is full"));
         }
         entries.insert(name, value);
         return {};
     }
-    QString remove(const QString& name) override
+    Change remove(const QString& name) override
     {
         if (mode != Mode::Available) {
-            return failure().error;
+            return Change::failed(failure().error);
         }
         entries.remove(name);
         return {};

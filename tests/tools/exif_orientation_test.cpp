@@ -14,6 +14,8 @@
 namespace qm::tools {
 namespace {
 
+const codec::Limits kToolLimits = codec::limitsFor(codec::Purpose::Tool);
+
 using test::TestWorkbench;
 
 // A stored picture with no symmetry: every pixel's colour tells where it came from.
@@ -36,7 +38,7 @@ codec::Picture stored()
 TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
 {
     const QByteArray jpeg = codec::encodeJpeg(stored(), 90);
-    const QImage decoded = codec::toQImage(codec::decodePicture(jpeg));
+    const QImage decoded = codec::toQImage(codec::decodePicture(jpeg, kToolLimits));
     for (int o = 1; o <= 8; ++o) {
         SCOPED_TRACE(o);
         TestWorkbench t;
@@ -54,7 +56,7 @@ TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
         // Grid cut, 2 rows by 3 columns.
         for (const QString& source : {sideways, upright}) {
             QDir().mkpath(t.path(source == sideways ? "cut-a" : "cut-b"));
-            cutGrid(codec::decodeUpright(readWholeFile(source)), 2, 3,
+            cutGrid(codec::decodeUpright(readWholeFile(source), kToolLimits), 2, 3,
                     t.path(source == sideways ? "cut-a" : "cut-b"));
         }
         for (const char* piece : {"0_0.png", "0_2.png", "1_1.png"}) {
@@ -69,7 +71,7 @@ TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
         writeFileAtomically(t.path("stitch/b.jpg"), test::withExifOrientation(jpeg, o));
         const QString longPicture =
             stitchFolder(t.path("stitch"), [](int, int) { return true; }).path;
-        const codec::Picture canvas = codec::decodePicture(readWholeFile(longPicture));
+        const codec::Picture canvas = codec::decodePicture(readWholeFile(longPicture), kToolLimits);
         const QImage shown = test::shownAs(decoded, o);
         ASSERT_EQ(canvas.width(), shown.width());
         ASSERT_EQ(canvas.height(), 2 * shown.height());
@@ -78,7 +80,7 @@ TEST(ExifOrientation, ToolsWorkOnThePictureTheRightWayUp)
         const codec::Picture one = codec::fromQImage(shown.convertToFormat(QImage::Format_RGB888));
         std::memcpy(twice.bits(), one.bits(), size_t(one.byteCount()));
         std::memcpy(twice.bits() + one.byteCount(), one.bits(), size_t(one.byteCount()));
-        const codec::Picture want = codec::decodePicture(codec::encodeJpeg(twice));
+        const codec::Picture want = codec::decodePicture(codec::encodeJpeg(twice), kToolLimits);
         EXPECT_EQ(0, std::memcmp(canvas.bits(), want.bits(), size_t(want.byteCount())));
     }
 }

@@ -25,14 +25,15 @@ TEST(KeychainPresent, KeepsReadsAndForgetsAnEntry)
     KeychainStore store(kService);
     const QString name = QStringLiteral("SECRET_KEYtx");
     EXPECT_EQ(store.read(name).status, SecretStore::Read::Missing);
-    ASSERT_EQ(store.write(name, QStringLiteral("s3cretValue")), QString());
+    const SecretStore::Change written = store.write(name, QStringLiteral("s3cretValue"));
+    ASSERT_TRUE(written.done) << written.error.toStdString();
     const SecretStore::Read read = store.read(name);
     EXPECT_EQ(read.status, SecretStore::Read::Found);
     EXPECT_EQ(read.value, QStringLiteral("s3cretValue"));
     EXPECT_EQ(lookedUpFromOutside(name), QStringLiteral("s3cretValue"));
-    EXPECT_EQ(store.remove(name), QString());
+    EXPECT_TRUE(store.remove(name).done);
     EXPECT_EQ(store.read(name).status, SecretStore::Read::Missing);
-    EXPECT_EQ(store.remove(name), QString()); // removing what is gone is no error
+    EXPECT_TRUE(store.remove(name).done); // removing what is gone is no error
 }
 
 TEST(KeychainPresent, SettingsFileKeysMoveIntoTheRealStore)
