@@ -4,6 +4,7 @@
 #include "cloud/platform.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
+#include "workbench/jobs.h"
 #include "workbench/result_file.h"
 #include "workbench/save_and_open.h"
 
@@ -70,22 +71,29 @@ void quchushouxiemany(Workbench& wb)
     std::vector<WrittenResult> written;
     {
         ProgressScope progress(wb.desktop, QStringLiteral("批量文档图去手写"), total);
-        for (const QString& name : pictures) {
-            if (!progress.step(done, name)) {
-                break;
-            }
-            try {
-                // filePath() also copes with a drive root such as "C:/".
-                written.push_back(qushouxie_dan(wb, QDir(source).filePath(name),
-                                                QDir(output).filePath(outputNameFor(name))));
-            } catch (const Failure& f) {
-                // One arg() call: a file name holding "%2" must not be filled in turn.
-                throw Failure(
-                    QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4")
-                        .arg(name, QString::number(done), QString::number(total), f.reason()));
-            }
-            ++done;
-        }
+        // In order on this thread: the platform's replies arrive on it.
+        JobPlan plan;
+        plan.count = total;
+        plan.onWorkers = false;
+        done =
+            runJobs(
+                plan,
+                [&](int i) {
+                    const QString& name = pictures[i];
+                    try {
+                        // filePath() also copes with a drive root such as "C:/".
+                        written.push_back(
+                            qushouxie_dan(wb, QDir(source).filePath(name),
+                                          QDir(output).filePath(outputNameFor(name))));
+                    } catch (const Failure& f) {
+                        // One arg() call: a file name holding "%2" must not be filled in turn.
+                        throw Failure(
+                            QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4")
+                                .arg(name, QString::number(i), QString::number(total), f.reason()));
+                    }
+                },
+                [&](int finished) { return progress.step(finished, pictures[finished]); })
+                .finished;
     }
     QString renamed = renamedResultsNote(written);
     if (!renamed.isEmpty()) {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/progress.h"
+#include "workbench/jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -23,22 +22,21 @@ void forEachBand(int rows, Progress& progress, int fromPercent, int toPercent, W
     }
 }
 
-// The same over both cores (all of them): bands run side by side, each on working copies small
-// enough to stay in cache and to be reused instead of faulting in fresh pages. work must only
-// write its own band's rows. A stop asked for meanwhile skips the bands not yet started and
-// throws at the end.
+// The same over both cores (all of them), through the workbench's one job runner: bands run side
+// by side, each on working copies small enough to stay in cache and to be reused instead of
+// faulting in fresh pages. work must only write its own band's rows. A stop asked for meanwhile
+// skips the bands not yet started and throws at the end.
 template <typename Work>
 void forEachBandInParallel(int rows, Progress& progress, int fromPercent, int toPercent, Work work,
                            int bandRows = 64)
 {
     const int bands = (rows + bandRows - 1) / bandRows;
-    std::atomic<int> done{0};
-    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range range) {
-        for (int b = range.start; b < range.end && !progress.stopRequested(); ++b) {
-            work(cv::Range(b * bandRows, std::min(rows, (b + 1) * bandRows)));
-            progress.record(fromPercent + (toPercent - fromPercent) * ++done / std::max(bands, 1));
-        }
-    });
+    runInParallel(
+        bands, [&](int b) { work(cv::Range(b * bandRows, std::min(rows, (b + 1) * bandRows))); },
+        [&](int done) {
+            progress.record(fromPercent + (toPercent - fromPercent) * done / std::max(bands, 1));
+            return !progress.stopRequested();
+        });
     progress.at(toPercent);
 }
 

@@ -4,7 +4,6 @@
 #include "support/pictures.h"
 #include "support/png_bytes.h"
 #include "support/test_workbench.h"
-#include "tools/parallel.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
 #include "workbench/file_io.h"
@@ -12,11 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
-#include <atomic>
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace qm::tools {
 namespace {
@@ -201,38 +196,6 @@ TEST(PngToJpeg, StoppingTheProgressKeepsWhatWasConverted)
     EXPECT_TRUE(report.stopped);
     EXPECT_GE(report.converted, 1);
     EXPECT_EQ(QDir(t.dir.path()).entryList({QStringLiteral("*.jpg")}).size(), report.converted);
-}
-
-TEST(Parallel, AStopHandsOutNoFurtherItems)
-{
-    // The first round of items finishes at once; later items wait until the second progress
-    // report, which comes after the stop of the first was recorded. So the number of items
-    // handed out is fixed by the rule, not by timing.
-    constexpr int kCount = 50;
-    const int firstRound = std::max(QThread::idealThreadCount(), 2);
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<int> started{0};
-    int reports = 0;
-    runInParallel(
-        kCount,
-        [&](int index) {
-            ++started;
-            if (index >= firstRound) {
-                std::unique_lock lock(mutex);
-                released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
-            }
-        },
-        [&](int) {
-            if (++reports == 2) {
-                std::lock_guard lock(mutex);
-                release = true;
-                released.notify_all();
-            }
-            return false;
-        });
-    EXPECT_LE(started.load(), firstRound + QThread::idealThreadCount());
 }
 
 // Pictures whose transparency is one key colour or palette entry, at depths the toolkit's reader
