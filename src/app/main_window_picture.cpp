@@ -4,6 +4,7 @@
 #include "app/picture_intake.h"
 #include "codec/picture_file.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ void MainWindow::choosePicture(const QString& path)
                                std::min(size.height(), kPreviewSize.height()));
         }
     } catch (const codec::CodecError& error) {
-        why = error.reason();
+        why = pictureCause(error);
     } catch (const Failure& failure) {
         why = failure.reason();
     }

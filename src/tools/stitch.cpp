@@ -9,6 +9,7 @@
 #include "tools/picture_io.h"
 #include "tools/refusal.h"
 #include "tools/stitch_band.h"
+#include "workbench/failure_words.h"
 #include "workbench/jobs.h"
 #include "workbench/save_and_open.h"
 
@@ -71,8 +72,7 @@ using SparePictures = Spares<codec::Picture>;
 
 Failure unreadablePicture(const QString& path, const codec::CodecError& error)
 {
-    return Failure(
-        QStringLiteral("无法读取图片 %1：%2").arg(QDir::toNativeSeparators(path), error.reason()));
+    return Failure::picture(shownPath(path), error);
 }
 
 codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
@@ -104,7 +104,7 @@ void encode(QIODevice& device, const QDir& dir, const QStringList& names, const 
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         const QString name =
             file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
-        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, error.reason()));
+        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, pictureCause(error)));
     };
     // Bands a whole number of MCU rows tall are encoded apart, each by the thread that decoded
     // its picture, and joined in order; otherwise one encoder takes the rows in order.
