@@ -13,6 +13,7 @@
 #include "tools/png_to_jpeg.h"
 #include "tools/stitch.h"
 #include "workbench/configuration.h"
+#include "workbench/failure_words.h"
 #include "workbench/keychain_store.h"
 #include "workbench/secret_mask.h"
 #include "workbench/whole_number.h"
@@ -54,11 +55,6 @@ std::optional<Settings> loadSettings()
         return std::nullopt;
     }
     return settings;
-}
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 QString reasonOf(const std::exception& e)
@@ -140,7 +136,7 @@ int runApply(const QStringList& arguments)
     if (parser.isSet(output)) {
         folder = QFileInfo(parser.value(output)).absoluteFilePath();
         if (!QDir().mkpath(folder)) {
-            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shown(folder)), hint);
+            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)), hint);
         }
     }
 
@@ -180,7 +176,7 @@ int runApply(const QStringList& arguments)
         if (reason.isEmpty() && !wb.outcome.written.empty()) {
             for (const WrittenResult& result : wb.outcome.written) {
                 terminal().out(QStringLiteral("成功：%1 → %2（%3）")
-                                   .arg(shown(file), shown(result.path),
+                                   .arg(shownPath(file), shownPath(result.path),
                                         qm::engineName(wb.outcome.engine) +
                                             renamedNote(desktop.claims, result.path)));
             }
@@ -190,8 +186,8 @@ int runApply(const QStringList& arguments)
                 reason = desktop.lastStatus.isEmpty() ? QStringLiteral("没有生成结果")
                                                       : desktop.lastStatus;
             }
-            terminal().err(
-                withoutSecrets(QStringLiteral("失败：%1：%2").arg(shown(file), reason), &settings));
+            terminal().err(withoutSecrets(
+                QStringLiteral("失败：%1：%2").arg(shownPath(file), reason), &settings));
         }
         desktop.releaseEmptyClaims();
     }
@@ -248,7 +244,7 @@ int runTools(const QStringList& arguments)
             terminal().out(QStringLiteral("已转换 %1 / %2 个 PNG 文件：%3")
                                .arg(report.converted)
                                .arg(report.total)
-                               .arg(shown(folder)));
+                               .arg(shownPath(folder)));
             sayRenamed(report.renamed);
             return report.failures.empty() ? 0 : kFailed;
         }
@@ -260,7 +256,7 @@ int runTools(const QStringList& arguments)
                 return true;
             });
             bar.clear();
-            terminal().out(QStringLiteral("成功：%1").arg(shown(written.path)));
+            terminal().out(QStringLiteral("成功：%1").arg(shownPath(written.path)));
             sayRenamed({written});
             return 0;
         }
@@ -268,7 +264,7 @@ int runTools(const QStringList& arguments)
             const WrittenResult written = tools::turnPictureFile(
                 QFileInfo(a[2]).absoluteFilePath(),
                 a[1] == u"cw" ? tools::Turn::Clockwise : tools::Turn::CounterClockwise);
-            terminal().out(QStringLiteral("成功：%1").arg(shown(written.path)));
+            terminal().out(QStringLiteral("成功：%1").arg(shownPath(written.path)));
             sayRenamed({written});
             return 0;
         }
@@ -289,14 +285,15 @@ int runTools(const QStringList& arguments)
             const QString folder =
                 parser.isSet(output) ? parser.value(output) : QFileInfo(a[3]).absolutePath();
             if (!QDir().mkpath(folder)) {
-                return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shown(folder)), hint);
+                return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)),
+                                  hint);
             }
             const std::vector<WrittenResult> pieces =
                 tools::cutGrid(picture, int(*rows), int(*columns), folder);
             terminal().out(QStringLiteral("成功：%1 × %2 块，在 %3")
                                .arg(*rows)
                                .arg(*columns)
-                               .arg(shown(folder)));
+                               .arg(shownPath(folder)));
             sayRenamed(pieces);
             return 0;
         }

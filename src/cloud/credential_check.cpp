@@ -2,6 +2,7 @@
 #include "cloud/credential_check.h"
 
 #include "cloud/platform.h"
+#include "workbench/failure_words.h"
 #include "workbench/settings.h"
 #include "workbench/token_request.h"
 
@@ -50,10 +51,7 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     try {
         reply = http.send(request);
     } catch (const net::NetworkError& e) {
-        // The reason names host and path only, never the query that carries the keys.
-        return verdict(
-            CredentialCheck::Unreachable,
-            QStringLiteral("连不上平台：%1。请检查地址 bdhost 和网络。").arg(e.reason()));
+        return verdict(CredentialCheck::Unreachable, unreachablePlatform(e));
     }
     const std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {

@@ -32,7 +32,7 @@ net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
     try {
         return http.send(request);
     } catch (const net::NetworkError& e) {
-        throw Failure(explainNetwork(e, request.url));
+        throw Failure::network(e);
     }
 }
 
@@ -121,10 +121,10 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
         // The secret is named only when the platform said the secret is what failed.
         const bool secret = error->platformText.contains(QStringLiteral("authentication failed"),
                                                          Qt::CaseInsensitive);
-        throw Failure(explain(*error),
-                      secret ? wb.settings.secretKeyName(set) : wb.settings.apiKeyName(set));
+        throw Failure::platform(explain(*error), secret ? wb.settings.secretKeyName(set)
+                                                        : wb.settings.apiKeyName(set));
     }
-    throw Failure(explain(*error));
+    throw Failure::platform(explain(*error));
 }
 
 std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
@@ -239,7 +239,8 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
             continue;
         }
         const bool keys = error->meaning && error->meaning->pointsToSettings;
-        throw Failure(explain(*error, request.sentFields), keys ? request.keySetting : QString());
+        throw Failure::platform(explain(*error, request.sentFields),
+                                keys ? request.keySetting : QString());
     }
 }
 

@@ -50,9 +50,6 @@ std::optional<PlatformError> errorIn(const net::JsonValue& reply);
 // one the platform complained about.
 QString explain(const PlatformError& error, const QStringList& sentFields = {});
 
-// A network failure in plain words, naming the host only.
-QString explainNetwork(const net::NetworkError& error, const QByteArray& url);
-
 // A reply that is no JSON where JSON was expected.
 QString explainNotJson(const QByteArray& url, int status);
 

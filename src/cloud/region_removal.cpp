@@ -8,6 +8,7 @@
 #include "codec/png_codec.h"
 #include "net/json_body.h"
 #include "workbench/failure.h"
+#include "workbench/guard.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
 
@@ -153,12 +154,8 @@ void removeRegion(Workbench& wb, const QString& nameFormat)
     saveAndOpen(wb, scaled ? atPhotoSize(wb, file, result, onPhoto) : result, nameFormat);
 }
 
-void showGuardBox(Workbench& wb, const QString& reason)
-{
-    // The box is the one users know; the status line says what actually went wrong.
-    wb.desktop.status(reason);
-    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题.."));
-}
+// The box is the one users know; the status line says what actually went wrong.
+const GuardBox kInputGuard{QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题..")};
 
 } // namespace
 
@@ -170,15 +167,7 @@ void quyubetter(Workbench& wb, const QString& nameFormat)
     // Missing keys get their own message naming the setting, not the guard's vague one.
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Effects);
-    try {
-        removeRegion(wb, nameFormat);
-    } catch (const Failure& f) {
-        showGuardBox(wb, f.reason());
-    } catch (const net::NetworkError& e) {
-        showGuardBox(wb, e.reason());
-    } catch (const std::exception& e) {
-        showGuardBox(wb, QString::fromUtf8(e.what()));
-    }
+    guarded(wb, kInputGuard, [&] { removeRegion(wb, nameFormat); });
 }
 
 } // namespace qm::cloud

@@ -8,6 +8,7 @@
 #include "cutout/background_fit.h"
 #include "cutout/picture_reading.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/save_and_open.h"
 
 namespace qm::cutout {
@@ -82,19 +83,19 @@ QByteArray encodeComposite(const QImage& result, const QString& outPath)
 
 void CompositePng(const QString& png1, const QString& png2, const QString& out)
 {
-    const QString fgWhat = QStringLiteral("前景图片");
-    const QByteArray fgBytes = readPictureFile(png1, fgWhat);
+    const QString fgWhat = QStringLiteral("前景图片 %1").arg(shownPath(png1));
+    const QByteArray fgBytes = readPictureFile(png1);
     switch (foregroundKind(fgBytes)) {
     case ForegroundKind::Unreadable:
-        throw Failure(QStringLiteral("前景图片无法读取为图片：%1").arg(png1));
+        throw Failure::picture(fgWhat, QStringLiteral("不是能识别的图片格式"));
     case ForegroundKind::Opaque:
         throw Failure(kNeedsTransparency);
     case ForegroundKind::Transparent:
         break;
     }
     const QImage foreground = decodePicture(fgBytes, fgWhat);
-    const QString bgWhat = QStringLiteral("背景图片");
-    const QImage background = decodePicture(readPictureFile(png2, bgWhat), bgWhat);
+    const QString bgWhat = QStringLiteral("背景图片 %1").arg(shownPath(png2));
+    const QImage background = decodePicture(readPictureFile(png2), bgWhat);
     writeFileAtomically(out, encodeComposite(compositeOver(foreground, background), out));
 }
 

@@ -75,17 +75,13 @@ QImage decodePicture(const QByteArray& fileBytes, const QString& what)
         // Upright as the file's EXIF orientation says; the fit is computed on those sides.
         return codec::toQImage(codec::decodeUpright(fileBytes, limits()));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("%1无法读取为图片：%2").arg(what, error.reason()));
+        throw Failure::picture(what, error.reason());
     }
 }
 
-QByteArray readPictureFile(const QString& path, const QString& what)
+QByteArray readPictureFile(const QString& path)
 {
-    try {
-        return readWholeFile(path);
-    } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("%1：%2").arg(what, failure.reason()));
-    }
+    return readWholeFile(path);
 }
 
 } // namespace qm::cutout

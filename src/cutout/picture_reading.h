@@ -18,10 +18,10 @@ enum class ForegroundKind {
 // only when that depends on the pixels, as for a palette).
 ForegroundKind foregroundKind(const QByteArray& fileBytes);
 
-// Decodes whole file bytes under the allocation limit; Failure names what and why.
+// Decodes whole file bytes under the allocation limit; Failure (a picture's) names what and why.
 QImage decodePicture(const QByteArray& fileBytes, const QString& what);
 
-// Reads a whole file; Failure names what and why.
-QByteArray readPictureFile(const QString& path, const QString& what);
+// Reads a whole file; Failure (a file's) names it and why.
+QByteArray readPictureFile(const QString& path);
 
 } // namespace qm::cutout

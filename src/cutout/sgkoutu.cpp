@@ -48,7 +48,7 @@ void sgkoutu(Workbench& wb)
     try {
         reply = wb.http.send(request);
     } catch (const net::NetworkError& error) {
-        throw Failure(QStringLiteral("抠图服务没有回复：%1").arg(error.reason()));
+        throw Failure::network(error);
     }
 
     if (reply.status != 200) {

@@ -14,7 +14,7 @@ void zdy_bg(Workbench& wb)
     const QString foreground = wb.picture.path();
 
     // Judged before any dialog, so a picture without transparency costs the user no choices.
-    switch (foregroundKind(readPictureFile(foreground, QStringLiteral("当前图片")))) {
+    switch (foregroundKind(readPictureFile(foreground))) {
     case ForegroundKind::Unreadable:
         throw Failure(QStringLiteral("当前图片无法读取为图片：%1").arg(foreground));
     case ForegroundKind::Opaque:

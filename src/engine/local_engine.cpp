@@ -4,6 +4,7 @@
 #include "engine/cutout.h"
 #include "engine/effects.h"
 #include "engine/mat_picture.h"
+#include "workbench/guard.h"
 #include "workbench/jobs.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
@@ -84,7 +85,7 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
             const RgbPicture picture = readPicture(path);
             png = encodePng(job(picture.rgb, progress), picture.icc());
         })) {
-        throw StoppedRun(QStringLiteral("已停止：%1，没有保存任何结果").arg(title));
+        throw StoppedRun(title);
     }
     const QString saved = saveAndOpen(wb, png, nameFormat);
     wb.desktop.status(
@@ -108,17 +109,14 @@ void removeRegionLocally(Workbench& wb, const LocalForm& form, const QString& la
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
                                       "区域的坐标后填写 然后本点击区域去除按钮。."));
-    try {
+    const GuardBox inputGuard{QStringLiteral("注意"),
+                              QStringLiteral("缺少区域坐标参数或其他问题..")};
+    guarded(wb, inputGuard, [&] {
         if (anyRectanglePlaceholderLeft(wb.entries)) {
             startPaintProgram(wb);
         }
         process(wb, form, label, nameFormat);
-    } catch (const StoppedRun&) {
-        throw;
-    } catch (const Failure& f) {
-        wb.desktop.status(f.reason());
-        wb.desktop.message(QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题.."));
-    }
+    });
 }
 
 } // namespace

@@ -36,11 +36,14 @@ JobMaker inpaintJob();
 // The subject cut out by the network model; Failure when the model is not installed.
 JobMaker cutoutJob();
 
-// What a stop of a local run throws: a failure, but not one of the input.
+// What a stop of a local run throws: a failure, but not one of the input (Kind::Stopped).
 class StoppedRun : public Failure
 {
 public:
-    using Failure::Failure;
+    explicit StoppedRun(const QString& title)
+        : Failure(Failure::stopped(title, QStringLiteral("没有保存任何结果")))
+    {
+    }
 };
 
 // Reads the current picture, runs the effect on a worker thread with progress and a stop button,

@@ -5,23 +5,18 @@
 #include "codec/png_codec.h"
 #include "codec/purpose.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace qm::engine {
 
 namespace {
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    return Failure(QStringLiteral("%1 不是能读取的图片：%2").arg(shown(path), error.reason()));
+    return Failure::picture(shownPath(path), error.reason());
 }
 
 codec::Limits engineLimits()
@@ -34,7 +29,7 @@ codec::Limits engineLimits()
 RgbPicture readPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        throw Failure(QStringLiteral("找不到图片文件 %1").arg(shown(path)));
+        throw Failure(QStringLiteral("找不到图片文件 %1").arg(shownPath(path)));
     }
     const QByteArray bytes = readWholeFile(path);
     RgbPicture result;
@@ -46,7 +41,7 @@ RgbPicture readPicture(const QString& path)
             codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
         if (qint64(info.width) * info.height > limits.maxPixels) {
             throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 %4 万像素的上限")
-                              .arg(shown(path))
+                              .arg(shownPath(path))
                               .arg(info.width)
                               .arg(info.height)
                               .arg(limits.maxPixels / 10'000));

@@ -9,63 +9,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 namespace qm::net {
-
-NetworkError::NetworkError(const QString& reason, Kind kind)
-    : std::runtime_error(reason.toStdString()), kind_(kind)
-{
-}
-
-QByteArray HttpReply::header(QByteArrayView name) const
-{
-    for (const Header& h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return h.second;
-        }
-    }
-    return {};
-}
-
-QString HttpReply::bodyText() const
-{
-    // charset=... among the Content-Type parameters, quoted or not.
-    QByteArray charset;
-    const QList<QByteArray> parameters = header("content-type").split(';');
-    for (qsizetype i = 1; i < parameters.size(); ++i) {
-        const QByteArray parameter = parameters[i].trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 &&
-            parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0) {
-            charset = parameter.mid(equals + 1).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) {
-                charset = charset.mid(1, charset.size() - 2);
-            }
-        }
-    }
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            return decoder.decode(body);
-        }
-    }
-    return QString::fromUtf8(body);
-}
-
-QString redactedAddress(const QByteArray& url)
-{
-    const QUrl parsed = QUrl::fromEncoded(url);
-    if (!parsed.isValid() || parsed.host().isEmpty()) {
-        return QStringLiteral("（无效的地址）");
-    }
-    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
-}
 
 namespace {
 
@@ -187,7 +136,14 @@ HttpReply HttpClient::send(const HttpRequest& request)
     // the first request again and returns that second reply as the answer. Only the same origin
     // is followed, so no token, key or header travels to another host.
     constexpr int kMaxRedirects = 5;
-    const QString where = redactedAddress(request.url);
+    const auto failed = [&](NetworkError::Cause cause) {
+        NetworkError::Details details;
+        details.cause = cause;
+        details.host = QUrl::fromEncoded(request.url).host();
+        details.where = redactedAddress(request.url);
+        details.number = kMaxRedirects;
+        return NetworkError(details);
+    };
     HttpRequest current = request;
     for (int hop = 0;; ++hop) {
         HttpReply reply = sendOnce(current);
@@ -202,12 +158,10 @@ HttpReply HttpClient::send(const HttpRequest& request)
             return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
         };
         if (to.scheme() != from.scheme() || to.host() != from.host() || port(to) != port(from)) {
-            throw NetworkError(QStringLiteral("拒绝跟随到其他主机的重定向：%1").arg(where),
-                               NetworkError::Kind::Redirect);
+            throw failed(NetworkError::Cause::OffOriginRedirect);
         }
         if (hop >= kMaxRedirects) {
-            throw NetworkError(QStringLiteral("重定向次数过多：%1").arg(where),
-                               NetworkError::Kind::Redirect);
+            throw failed(NetworkError::Cause::TooManyRedirects);
         }
         // As browsers do: 307 and 308 repeat the request, the others fetch the new address.
         if (s == 303 || ((s == 301 || s == 302) && current.method != "GET")) {
@@ -223,13 +177,19 @@ HttpReply HttpClient::send(const HttpRequest& request)
 
 HttpReply HttpClient::sendOnce(const HttpRequest& request)
 {
-    const QString where = redactedAddress(request.url);
     const QUrl url = QUrl::fromEncoded(request.url, QUrl::StrictMode);
+    NetworkError::Details failure{
+        NetworkError::Cause::Other, url.host(), redactedAddress(request.url), 0, {}, {}};
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        throw NetworkError(QStringLiteral("无法发送请求：地址无效（%1）").arg(where),
-                           NetworkError::Kind::BadAddress);
+        failure.cause = NetworkError::Cause::InvalidAddress;
+        throw NetworkError(failure);
     }
+    const auto tooLargeReply = [&] {
+        failure.cause = NetworkError::Cause::ReplyTooLarge;
+        failure.number = d->maxReplyBytes;
+        return NetworkError(failure);
+    };
 
     QNetworkRequest wire(url);
     for (const Header& header : request.headers) {
@@ -322,45 +282,38 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         std::rethrow_exception(listenerFailure);
     }
     if (tooLarge) {
-        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where),
-                           NetworkError::Kind::TooLarge);
+        throw tooLargeReply();
     }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
-        QString reason;
-        NetworkError::Kind kind = NetworkError::Kind::Other;
+        using Cause = NetworkError::Cause;
+        failure.number = static_cast<int>(error);
         switch (error) {
         case QNetworkReply::ConnectionRefusedError:
-            reason = QStringLiteral("连接被拒绝");
-            kind = NetworkError::Kind::Unreachable;
+            failure.cause = Cause::ConnectionRefused;
             break;
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::ContentReSendError: // the stack wanted to send it again; we refused
-            reason = QStringLiteral("连接被对方关闭，回复不完整");
-            kind = NetworkError::Kind::Dropped;
+            failure.cause = Cause::ConnectionClosed;
             break;
         case QNetworkReply::HostNotFoundError:
-            reason = QStringLiteral("找不到主机");
-            kind = NetworkError::Kind::HostNotFound;
+            failure.cause = Cause::HostNotFound;
             break;
         case QNetworkReply::TimeoutError:
         case QNetworkReply::OperationCanceledError:
-            reason = QStringLiteral("%1 秒内没有收到数据").arg(d->inactivityLimit.count());
-            kind = NetworkError::Kind::TimedOut;
+            failure.cause = Cause::Silent;
+            failure.number = d->inactivityLimit.count();
             break;
         case QNetworkReply::SslHandshakeFailedError:
-            reason = QStringLiteral("TLS 证书验证失败");
-            kind = NetworkError::Kind::Untrusted;
+            failure.cause = Cause::TlsRefused;
             break;
         case QNetworkReply::InsecureRedirectError:
-            reason = QStringLiteral("拒绝跟随到其他主机的重定向");
-            kind = NetworkError::Kind::Redirect;
+            failure.cause = Cause::OffOriginRedirect;
             break;
         case QNetworkReply::TooManyRedirectsError:
-            reason = QStringLiteral("重定向次数过多");
-            kind = NetworkError::Kind::Redirect;
+            failure.cause = Cause::TooManyRedirects;
             break;
         case QNetworkReply::ProxyConnectionRefusedError:
         case QNetworkReply::ProxyConnectionClosedError:
@@ -368,30 +321,27 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         case QNetworkReply::ProxyTimeoutError:
         case QNetworkReply::ProxyAuthenticationRequiredError:
         case QNetworkReply::UnknownProxyError:
-            reason = QStringLiteral("代理服务器出错（网络错误 %1）").arg(static_cast<int>(error));
-            kind = NetworkError::Kind::Proxy;
+            failure.cause = Cause::ProxyFailed;
             break;
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::UnknownNetworkError:
-            reason = QStringLiteral("网络不通（网络错误 %1）").arg(static_cast<int>(error));
-            kind = NetworkError::Kind::Unreachable;
+            failure.cause = Cause::NetworkDown;
             break;
         default:
-            reason = QStringLiteral("网络错误 %1").arg(static_cast<int>(error));
             break;
         }
         // Through a proxy, Qt reports the proxy's own refusal or missing name as if the platform's;
         // the person needs to know it is the proxy.
-        if (kind == NetworkError::Kind::Unreachable || kind == NetworkError::Kind::HostNotFound) {
+        if (failure.cause == Cause::ConnectionRefused || failure.cause == Cause::NetworkDown ||
+            failure.cause == Cause::HostNotFound) {
             const QList<QNetworkProxy> proxies = network.proxyFactory()->queryProxy(
                 QNetworkProxyQuery(url, QNetworkProxyQuery::UrlRequest));
             if (!proxies.isEmpty() && proxies.constFirst().type() != QNetworkProxy::NoProxy) {
-                kind = NetworkError::Kind::Proxy;
-                reason = QStringLiteral("经代理服务器 %1:%2 %3")
-                             .arg(proxies.constFirst().hostName())
-                             .arg(proxies.constFirst().port())
-                             .arg(reason);
+                failure.cause = Cause::ProxyFailed;
+                failure.proxy = QStringLiteral("%1:%2")
+                                    .arg(proxies.constFirst().hostName())
+                                    .arg(proxies.constFirst().port());
             }
         }
         // Qt's own text may quote the whole address; use it only when it holds no query.
@@ -401,12 +351,10 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
             query.isEmpty() ||
             (!detail.contains(QString::fromUtf8(query)) &&
              !detail.contains(url.query(QUrl::FullyDecoded)) && !detail.contains(QLatin1Char('?')));
-        const bool timedOut =
-            error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
-        if (detailIsSafe && !detail.isEmpty() && !timedOut) {
-            reason += QStringLiteral("（%1）").arg(detail);
+        if (detailIsSafe && failure.cause != Cause::Silent) {
+            failure.detail = detail;
         }
-        throw NetworkError(QStringLiteral("%1：%2").arg(reason, where), kind);
+        throw NetworkError(failure);
     }
 
     HttpReply result;
@@ -416,8 +364,7 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
     }
     received += reply->readAll();
     if (received.size() > limit) {
-        throw NetworkError(QStringLiteral("回复超过 %1 字节，已中止：%2").arg(limit).arg(where),
-                           NetworkError::Kind::TooLarge);
+        throw tooLargeReply();
     }
     result.body = std::move(received);
     return result;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "net/network_error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -38,33 +40,6 @@ struct HttpReply
     QString bodyText() const;
 };
 
-// No reply to read: refused, reset, timed out, TLS refused, redirected off-origin, too large.
-// The message names the host and path only, never the query, which may hold a token.
-class NetworkError : public std::runtime_error
-{
-public:
-    // What went wrong, for callers that explain it to a person in their own words.
-    enum class Kind {
-        BadAddress,
-        Unreachable, // refused, or no route to the host
-        HostNotFound,
-        TimedOut,
-        Dropped, // the connection closed before a whole reply had arrived
-        Untrusted,
-        Proxy,
-        Redirect,
-        TooLarge,
-        Other,
-    };
-
-    explicit NetworkError(const QString& reason, Kind kind = Kind::Other);
-    QString reason() const { return QString::fromUtf8(what()); }
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_;
-};
-
 // One client for the whole program. send() blocks its caller but runs a local event loop, so
 // the window keeps repainting while a reply is awaited. The system's proxy settings are used.
 //
@@ -98,8 +73,5 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// "https://host/path" of an address, without query or credentials: safe for messages.
-QString redactedAddress(const QByteArray& url);
 
 } // namespace qm::net

@@ -15,7 +15,7 @@ namespace {
 const QString kOpening = QStringLiteral(
     "填写图片标题内容需求-比如：美女，选个图，然后右边选择输入相似度数值1-8。耐心等16秒后调用浏览器"
     "打开你要的主题图片。");
-const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
+const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.可能网络问题.")};
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace qm::painting {
 namespace {
 
 const QString kWaiting = QStringLiteral("耐心等待-30秒后调用浏览器打开2张你要的主题图片。");
-const QString kRetry = QStringLiteral("失败，再来一次.");
+const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.")};
 
 } // namespace
 

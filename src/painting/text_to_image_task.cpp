@@ -14,7 +14,7 @@ namespace {
 const QString kOpening = QStringLiteral(
     "填写图片标题内容需求-比如：苹果，然后右边选择风格，比如写实风格。耐心等16秒后调用浏览器打开你"
     "要的主题图片。");
-const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
+const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.可能网络问题.")};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
 #include <QDir>
@@ -15,32 +16,21 @@ namespace qm::tools {
 
 namespace {
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 QByteArray bytesOf(const QString& path)
 {
-    try {
-        return readWholeFile(path);
-    } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("无法读取图片 %1").arg(failure.reason()));
-    }
+    return readWholeFile(path);
 }
 
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    return Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(path), error.reason()));
+    return Failure::picture(shownPath(path), error.reason());
 }
 
 } // namespace
 
 void readFileInto(const QString& path, QByteArray& buffer)
 {
-    readWholeFileInto(path, buffer, decodeLimits().maxBytes, [&](const QString& why) {
-        return QStringLiteral("无法读取图片 %1：%2").arg(shown(path), why);
-    });
+    readWholeFileInto(path, buffer, decodeLimits().maxBytes);
 }
 
 codec::Limits decodeLimits()
@@ -94,7 +84,7 @@ WrittenResult writePicture(const codec::Picture& picture, const QString& path)
             throw codec::CodecError(QStringLiteral("不支持写入 .%1 格式").arg(suffix));
         }
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), error.reason()));
+        throw Failure::file(Failure::FileStep::Write, path, error.reason());
     }
     return writeResult(path, bytes);
 }

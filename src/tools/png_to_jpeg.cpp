@@ -7,6 +7,7 @@
 #include "tools/folder_listing.h"
 #include "tools/picture_io.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/jobs.h"
 
 #include <QDir>
@@ -48,12 +49,11 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QB
     // Rows go from the PNG decoder straight into the JPEG encoder, so the picture is never whole
     // in memory. The encoder reads the colour bands and skips the alpha byte, which is the
     // conversion wanted: the colours under transparent pixels as stored, nothing blended.
-    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
     std::optional<codec::PngRowReader> rows;
     try {
         rows.emplace(bytes, decodeLimits());
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法读取图片 %1：%2").arg(shown(filename), error.reason()));
+        throw Failure::picture(shownPath(filename), error.reason());
     }
     // The name is claimed once the source is known to be a picture: an unreadable source
     // leaves no empty claim behind, not even for a moment.
@@ -72,9 +72,8 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QB
         }
         jpeg.finish();
     } catch (const codec::CodecError& error) {
-        throw Failure(
-            writing ? QStringLiteral("无法写入 %1：%2").arg(shown(file.path()), error.reason())
-                    : QStringLiteral("无法读取图片 %1：%2").arg(shown(filename), error.reason()));
+        throw writing ? Failure::file(Failure::FileStep::Write, file.path(), error.reason())
+                      : Failure::picture(shownPath(filename), error.reason());
     }
     file.commit();
     return file.result();
@@ -117,32 +116,6 @@ std::vector<std::vector<int>> jobsByOutput(const QDir& dir, const QStringList& n
     return sorted;
 }
 
-// The reason for one line of the report, which names the file already: without the file's path,
-// and in words rather than the image reader's English.
-QString plainReason(QString reason, const QString& input, const QString& output)
-{
-    for (const QString& path : {input, output}) {
-        const QString shown = QDir::toNativeSeparators(path);
-        reason.replace(shown + QStringLiteral("："), QStringLiteral("："));
-        reason.replace(QStringLiteral(" ") + shown, QString());
-        reason.replace(shown, QString());
-    }
-    static const std::pair<const char*, const char*> kWords[] = {
-        {"Unsupported image format", "不是能识别的图片"},
-        {"Unable to read image data", "图片数据损坏或不完整"},
-        {"Image is empty", "图片是空的"},
-        {"File not found", "文件不存在"},
-        {"No such file or directory", "文件不存在"},
-        {"Permission denied", "没有权限"},
-        {"Is a directory", "这是一个文件夹"},
-        {"Device not writable", "无法写入"},
-    };
-    for (const auto& [english, chinese] : kWords) {
-        reason.replace(QLatin1String(english), QString::fromUtf8(chinese), Qt::CaseInsensitive);
-    }
-    return reason.simplified();
-}
-
 } // namespace
 
 QStringList pngNamesIn(const QString& folder)
@@ -174,9 +147,11 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
                     written[i] = png2jpg(dir.filePath(names[i]),
                                          dir.filePath(jpegNameFor(names[i])), buffer);
                     buffers.give(std::move(buffer));
+                } catch (const Failure& failure) {
+                    // The report's line names the file already: the cause alone follows it.
+                    errors[i] = failure.cause();
                 } catch (const std::exception& e) {
-                    errors[i] = plainReason(QString::fromUtf8(e.what()), dir.filePath(names[i]),
-                                            dir.filePath(jpegNameFor(names[i])));
+                    errors[i] = QString::fromUtf8(e.what());
                 }
                 done[i] = 1;
                 ++filesDone;

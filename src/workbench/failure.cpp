@@ -1,13 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/failure.h"
 
+#include "workbench/failure_words.h"
+
 namespace qm {
 
-Failure::Failure(const QString& reason) : std::runtime_error(reason.toStdString()) {}
-
-Failure::Failure(const QString& reason, const QString& setting)
-    : std::runtime_error(reason.toStdString()), setting_(setting)
+Failure::Failure(Kind kind, QString subject, QString cause)
+    : kind_(kind), subject_(std::move(subject)), cause_(std::move(cause))
 {
+}
+
+void Failure::word()
+{
+    words_ = wordsFor(*this).toStdString();
+}
+
+Failure::Failure(const QString& reason) : Failure(Kind::Worded, {}, reason)
+{
+    word();
+}
+
+Failure Failure::refusedSetting(const QString& name, const QString& problem, const QString& file)
+{
+    Failure f(Kind::Setting, name, problem);
+    f.settingsFile_ = file;
+    f.word();
+    return f;
+}
+
+Failure Failure::network(const net::NetworkError& error)
+{
+    Failure f(Kind::Network, error.details().host, {});
+    f.network_ = error;
+    f.word();
+    return f;
+}
+
+Failure Failure::platform(const QString& sentence, const QString& setting)
+{
+    Failure f(Kind::Platform, {}, sentence);
+    f.setting_ = setting;
+    f.word();
+    return f;
+}
+
+Failure Failure::file(FileStep step, const QString& path, const QString& cause)
+{
+    Failure f(Kind::File, path, cause);
+    f.fileStep_ = step;
+    f.word();
+    return f;
+}
+
+Failure Failure::picture(const QString& what, const QString& cause)
+{
+    Failure f(Kind::Picture, what, cause);
+    f.word();
+    return f;
+}
+
+Failure Failure::guard(const QString& title, const QString& text, const QString& cause)
+{
+    Failure f(Kind::Guard, {}, cause);
+    f.boxTitle_ = title;
+    f.boxText_ = text;
+    f.word();
+    return f;
+}
+
+Failure Failure::stopped(const QString& what, const QString& kept)
+{
+    Failure f(Kind::Stopped, what, kept);
+    f.word();
+    return f;
 }
 
 } // namespace qm

@@ -1,25 +1,81 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "net/network_error.h"
+
 #include <QString>
-#include <stdexcept>
+#include <exception>
+#include <optional>
+#include <string>
 
 namespace qm {
 
 // Ends a handler where the workbench has nothing more to show than a line: the dispatcher writes
-// the reason to standard error and to the status line. Guards catch it to show their own box.
-class Failure : public std::runtime_error
+// the reason to standard error and to the status line. A value: what kind of failure, the file or
+// host involved, the cause and the setting to offer; reason() is its sentence, made by the one
+// module that words failures (failure_words), so the window and the command line say the same.
+class Failure : public std::exception
 {
 public:
+    enum class Kind {
+        Worded,   // a step's own sentence, made where only that step knows what to say
+        Network,  // no reply came from a host
+        Platform, // the platform answered with an error: its code's sentence
+        File,     // a file or folder that could not be read or written
+        Picture,  // a file read whole that is no picture we decode, or one over the limits
+        Setting,  // a setting missing or refused: the settings dialog is offered at it
+        Guard,    // a step whose failure shows its own box (title and text) besides the line
+        Stopped,  // the person stopped the run; nothing was kept
+    };
+    enum class FileStep { Read, Write, ListFolder };
+
+    // A sentence already made (Kind::Worded).
     explicit Failure(const QString& reason);
-    // A failure that a setting causes (a key the platform refused): the dispatcher offers to
-    // open the settings dialog at it.
-    Failure(const QString& reason, const QString& setting);
-    QString reason() const { return QString::fromUtf8(what()); }
+
+    static Failure network(const net::NetworkError& error);
+    // The platform's error in the sentence of its code; setting when the keys are at fault: the
+    // dispatcher then offers the settings dialog at it.
+    static Failure platform(const QString& sentence, const QString& setting = {});
+    // A setting that is missing or malformed (problem) and was not mended when offered; file is
+    // where the settings live. Carries no setting to offer: it was offered already.
+    static Failure refusedSetting(const QString& name, const QString& problem, const QString& file);
+    static Failure file(FileStep step, const QString& path, const QString& cause);
+    // what names the picture ("D:\\a.png", or "背景图片 D:\\b.png"); cause is the codec's.
+    static Failure picture(const QString& what, const QString& cause);
+    // The box a guard shows (its title and text) and what went wrong, for the status line.
+    static Failure guard(const QString& title, const QString& text, const QString& cause);
+    // What was stopped ("批量文档图去手写") and what became of its results.
+    static Failure stopped(const QString& what, const QString& kept);
+
+    Kind kind() const { return kind_; }
+    FileStep fileStep() const { return fileStep_; }
+    // The file (as given), host or setting involved; empty when none.
+    const QString& subject() const { return subject_; }
+    const QString& cause() const { return cause_; }
     const QString& setting() const { return setting_; }
+    const QString& settingsFile() const { return settingsFile_; }
+    const QString& boxTitle() const { return boxTitle_; }
+    const QString& boxText() const { return boxText_; }
+    const std::optional<net::NetworkError>& networkError() const { return network_; }
+
+    // The sentence for people (failure_words).
+    QString reason() const { return QString::fromUtf8(words_.c_str()); }
+    const char* what() const noexcept override { return words_.c_str(); }
 
 private:
+    Failure(Kind kind, QString subject, QString cause);
+    void word();
+
+    Kind kind_ = Kind::Worded;
+    FileStep fileStep_ = FileStep::Read;
+    QString subject_;
+    QString cause_;
     QString setting_;
+    QString settingsFile_;
+    QString boxTitle_;
+    QString boxText_;
+    std::optional<net::NetworkError> network_;
+    std::string words_;
 };
 
 } // namespace qm

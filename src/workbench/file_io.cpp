@@ -11,35 +11,31 @@
 
 namespace qm {
 
-namespace {
-
-QString shown(const QString& path)
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
 {
-    return QDir::toNativeSeparators(path);
-}
-
-} // namespace
-
-void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
-                       const std::function<QString(const QString& reason)>& why)
-{
+    const auto why = [&](const QString& cause) {
+        return Failure::file(Failure::FileStep::Read, path, cause);
+    };
     // Checked before the open, which is where a named pipe would wait for a writer forever.
     const QFileInfo info(path);
     if (info.isDir()) {
-        throw Failure(why(QStringLiteral("这是一个文件夹")));
+        throw why(QStringLiteral("这是一个文件夹"));
     }
     if (info.exists() && !info.isFile()) {
-        throw Failure(why(QStringLiteral("不是普通文件（管道、设备或套接字）")));
+        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
+    }
+    if (!info.exists()) {
+        throw why(QStringLiteral("文件不存在"));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(why(file.errorString()));
+        throw why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
     }
     if (file.isSequential()) {
-        throw Failure(why(QStringLiteral("不是普通文件（管道、设备或套接字）")));
+        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     const auto tooLarge = [&] {
-        return Failure(why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (1024 * 1024))));
+        return why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (1024 * 1024)));
     };
     const qint64 size = file.size();
     if (size > maxBytes) {
@@ -55,7 +51,7 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
         done += got;
     }
     if (done != size || file.error() != QFileDevice::NoError) {
-        throw Failure(why(file.errorString()));
+        throw why(file.errorString());
     }
     // A file that grew after its size was taken is read no further than the cap.
     char more = 0;
@@ -63,16 +59,14 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
         if (size >= maxBytes) {
             throw tooLarge();
         }
-        throw Failure(why(QStringLiteral("文件在读取时被改动")));
+        throw why(QStringLiteral("文件在读取时被改动"));
     }
 }
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
     QByteArray bytes;
-    readWholeFileInto(path, bytes, maxBytes, [&](const QString& reason) {
-        return QStringLiteral("无法读取 %1：%2").arg(shown(path), reason);
-    });
+    readWholeFileInto(path, bytes, maxBytes);
     return bytes;
 }
 
@@ -80,7 +74,7 @@ QStringList sortedRegularFileNames(const QString& folder)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists() || !dir.isReadable()) {
-        throw Failure(QStringLiteral("无法读取文件夹：%1").arg(shown(folder)));
+        throw Failure::file(Failure::FileStep::ListFolder, folder, {});
     }
     // System entries are listed so that links are seen whatever they point to; isFile() then
     // keeps regular files, following links.
@@ -102,12 +96,12 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), file.errorString()));
+        throw Failure::file(Failure::FileStep::Write, path, file.errorString());
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(path), reason));
+        throw Failure::file(Failure::FileStep::Write, path, reason);
     }
 }
 

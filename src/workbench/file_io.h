@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace qm {
 
@@ -17,9 +16,8 @@ inline constexpr qint64 kMostWholeFileBytes = qint64(1024) * 1024 * 1024;
 // the path and why (a folder, missing, not a regular file, unreadable, larger than maxBytes).
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = kMostWholeFileBytes);
 // The same into buffer, reusing its memory (folder tools read many large files one after
-// another). why(reason) makes the failure from the reason alone.
-void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes,
-                       const std::function<QString(const QString& reason)>& why);
+// another).
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes);
 
 // The names of a folder's regular files and links to regular files (sub-folders, pipes, devices
 // and sockets left out; hidden files in), sorted case-insensitively with ties broken by the exact

@@ -15,11 +15,6 @@ namespace {
 // Enough for any folder a person fills by hand; past it something is wrong with the folder.
 constexpr int kMostNumbers = 9999;
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 QString numbered(const QString& wanted, int n)
 {
     const QFileInfo info(wanted);
@@ -48,13 +43,11 @@ WrittenResult claimFreeName(const QString& wanted)
         }
         if (!taken(candidate)) {
             // Not taken, yet not creatable: the folder refuses, and every other name would too.
-            throw Failure(
-                QStringLiteral("无法写入 %1：%2").arg(shown(candidate), claim.errorString()));
+            throw Failure::file(Failure::FileStep::Write, candidate, claim.errorString());
         }
     }
-    throw Failure(QStringLiteral("无法写入 %1：从“(2)”到“(%2)”的名字都已被占用")
-                      .arg(shown(wanted))
-                      .arg(kMostNumbers));
+    throw Failure::file(Failure::FileStep::Write, wanted,
+                        QStringLiteral("从“(2)”到“(%1)”的名字都已被占用").arg(kMostNumbers));
 }
 
 ResultFile::ResultFile(const QString& wanted) : result_(claimFreeName(wanted)) {}
@@ -86,7 +79,7 @@ QIODevice& ResultFile::device()
         if (!file_->open(QIODevice::WriteOnly)) {
             const QString reason = file_->errorString();
             giveBack();
-            throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(result_.path), reason));
+            throw Failure::file(Failure::FileStep::Write, result_.path, reason);
         }
     }
     return *file_;
@@ -99,7 +92,7 @@ void ResultFile::commit()
         const QString reason = file_->errorString();
         file_.reset();
         giveBack();
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(result_.path), reason));
+        throw Failure::file(Failure::FileStep::Write, result_.path, reason);
     }
     committed_ = true;
 }
@@ -108,8 +101,7 @@ WrittenResult writeResult(const QString& wanted, const QByteArray& bytes)
 {
     ResultFile file(wanted);
     if (file.device().write(bytes) != bytes.size()) {
-        throw Failure(
-            QStringLiteral("无法写入 %1：%2").arg(shown(file.path()), file.device().errorString()));
+        throw Failure::file(Failure::FileStep::Write, file.path(), file.device().errorString());
     }
     file.commit();
     return file.result();

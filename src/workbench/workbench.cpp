@@ -39,7 +39,7 @@ void Workbench::requireSettings(const QStringList& names)
             settingProblem(settings, name).isEmpty()) {
             continue;
         }
-        throw Failure(QStringLiteral("设置 %1 %2（%3）").arg(name, problem, settings.filePath));
+        throw Failure::refusedSetting(name, problem, settings.filePath);
     }
 }
 

@@ -186,7 +186,7 @@ TEST(ZdyBg, CancellingEitherDialogEndsWithNothingWritten)
             zdy_bg(*t.wb);
             ADD_FAILURE() << "a cancelled dialog must end the handler with a reason";
         } catch (const Failure& failure) {
-            EXPECT_FALSE(failure.reason().contains(QStringLiteral("背景图片无法读取")));
+            EXPECT_FALSE(failure.reason().contains(QStringLiteral("不是能读取的图片")));
         }
         EXPECT_EQ(t.desktop.saveDialogs.size(), chooseBackground ? 1u : 0u);
         EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files), before);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbench/guard.h"
+
+#include <exception>
+
+namespace qm {
+
+void showGuard(Workbench& wb, const Failure& failure)
+{
+    wb.desktop.status(failure.reason());
+    wb.desktop.message(failure.boxTitle(), failure.boxText());
+}
+
+bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& step)
+{
+    QString cause;
+    try {
+        step();
+        return true;
+    } catch (const Failure& failure) {
+        if (failure.kind() == Failure::Kind::Stopped) {
+            throw;
+        }
+        cause = failure.reason();
+    } catch (const net::NetworkError& error) {
+        cause = Failure::network(error).reason();
+    } catch (const std::exception& error) {
+        cause = QString::fromUtf8(error.what());
+    }
+    showGuard(wb, Failure::guard(box.title, box.text, cause));
+    return false;
+}
+
+} // namespace qm

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbench/failure.h"
+#include "workbench/failure_words.h"
+#include "workbench/file_io.h"
+#include "workbench/secret_mask.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+net::NetworkError networkError(net::NetworkError::Cause cause, qint64 number = 0,
+                               const QString& detail = {})
+{
+    net::NetworkError::Details d;
+    d.cause = cause;
+    d.host = QStringLiteral("aip.example.com");
+    d.where = QStringLiteral("https://aip.example.com/oauth/2.0/token");
+    d.number = number;
+    d.detail = detail;
+    return net::NetworkError(d);
+}
+
+QString native(const char* path)
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(path));
+}
+
+TEST(FailureWords, EachKindHasItsSentence)
+{
+    using Cause = net::NetworkError::Cause;
+    struct Case
+    {
+        const char* name;
+        Failure failure;
+        Failure::Kind kind;
+        QString words;
+    };
+    const Case cases[] = {
+        {"network refused", Failure::network(networkError(Cause::ConnectionRefused)),
+         Failure::Kind::Network,
+         QStringLiteral(
+             "连不上 aip.example.com：网络不通，或对方拒绝了连接。请检查网络连接后再试。")},
+        {"network silent", Failure::network(networkError(Cause::Silent, 60)),
+         Failure::Kind::Network,
+         QStringLiteral("aip.example.com 等了很久也没有回复。平台可能已经收到并计入了这次请求，所以"
+                        "没有自动重发；请稍后再试。")},
+        {"platform code", Failure::platform(QStringLiteral("平台内部出错了。请过几分钟再试。")),
+         Failure::Kind::Platform, QStringLiteral("平台内部出错了。请过几分钟再试。")},
+        {"file read",
+         Failure::file(Failure::FileStep::Read, QStringLiteral("/p/a.png"),
+                       QStringLiteral("文件不存在")),
+         Failure::Kind::File, QStringLiteral("无法读取 %1：文件不存在").arg(native("/p/a.png"))},
+        {"file write",
+         Failure::file(Failure::FileStep::Write, QStringLiteral("/p/a.jpg"),
+                       QStringLiteral("没有权限")),
+         Failure::Kind::File, QStringLiteral("无法写入 %1：没有权限").arg(native("/p/a.jpg"))},
+        {"folder", Failure::file(Failure::FileStep::ListFolder, QStringLiteral("/p/in"), {}),
+         Failure::Kind::File, QStringLiteral("无法读取文件夹：%1").arg(native("/p/in"))},
+        {"picture",
+         Failure::picture(QStringLiteral("a.png"), QStringLiteral("JPEG 图像数据已损坏")),
+         Failure::Kind::Picture, QStringLiteral("a.png 不是能读取的图片：JPEG 图像数据已损坏")},
+        {"refused setting",
+         Failure::refusedSetting(QStringLiteral("bdhost"), QStringLiteral("没有填写"),
+                                 QStringLiteral("q.ini")),
+         Failure::Kind::Setting, QStringLiteral("设置 bdhost 没有填写（q.ini）")},
+        {"guard",
+         Failure::guard(QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题.."),
+                        QStringLiteral("左上角x坐标 不是整数")),
+         Failure::Kind::Guard, QStringLiteral("左上角x坐标 不是整数")},
+        {"stopped",
+         Failure::stopped(QStringLiteral("图像去雾"), QStringLiteral("没有保存任何结果")),
+         Failure::Kind::Stopped, QStringLiteral("已停止：图像去雾，没有保存任何结果")},
+        {"worded", Failure(QStringLiteral("绘画任务在 300 秒内没有画完")), Failure::Kind::Worded,
+         QStringLiteral("绘画任务在 300 秒内没有画完")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.failure.kind(), c.kind);
+        EXPECT_EQ(c.failure.reason(), c.words);
+        EXPECT_EQ(QString::fromUtf8(c.failure.what()), c.words);
+    }
+}
+
+TEST(FailureWords, ValuesCarryWhatTheDispatcherAndTheGuardsNeed)
+{
+    const Failure keys =
+        Failure::platform(QStringLiteral("Secret Key 不对"), QStringLiteral("SECRET_KEYtx"));
+    EXPECT_EQ(keys.setting(), QStringLiteral("SECRET_KEYtx"));
+    // Refused after the dialog was offered already: nothing more to offer.
+    EXPECT_TRUE(Failure::refusedSetting(QStringLiteral("kthost"), QStringLiteral("没有填写"), {})
+                    .setting()
+                    .isEmpty());
+    const Failure guard = Failure::guard(QStringLiteral("提示"), QStringLiteral("失败，再来一次."),
+                                         QStringLiteral("x"));
+    EXPECT_EQ(guard.boxTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(guard.boxText(), QStringLiteral("失败，再来一次."));
+    const Failure network = Failure::network(networkError(net::NetworkError::Cause::HostNotFound));
+    EXPECT_EQ(network.subject(), QStringLiteral("aip.example.com"));
+    ASSERT_TRUE(network.networkError().has_value());
+    EXPECT_EQ(network.networkError()->kind(), net::NetworkError::Kind::HostNotFound);
+}
+
+TEST(FailureWords, SecretsAreMaskedInEveryKind)
+{
+    maskFromNowOn(QStringLiteral("24.handedOutToken.2592000"));
+    const Failure failures[] = {
+        Failure(QStringLiteral("平台说 24.handedOutToken.2592000 已过期")),
+        Failure::platform(QStringLiteral("无效的请求 client_secret=s3cretKey9")),
+        Failure::guard(QStringLiteral("提示"), QStringLiteral("失败，再来一次."),
+                       QStringLiteral("https://h/x?access_token=24.handedOutToken.2592000")),
+        Failure::file(Failure::FileStep::Read, QStringLiteral("/tmp/24.handedOutToken.2592000"),
+                      QStringLiteral("文件不存在")),
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.reason().toStdString());
+        EXPECT_FALSE(f.reason().contains(QStringLiteral("handedOutToken")));
+        EXPECT_FALSE(f.reason().contains(QStringLiteral("s3cretKey9")));
+        EXPECT_TRUE(f.reason().contains(QStringLiteral("***")));
+    }
+}
+
+TEST(FailureWords, NetworkCausesNameTheAddressOnceAndNeverTheQuery)
+{
+    using Cause = net::NetworkError::Cause;
+    EXPECT_EQ(
+        unreachablePlatform(
+            networkError(Cause::ConnectionRefused, 1, QStringLiteral("Connection refused"))),
+        QStringLiteral("连不上平台：连接被拒绝（Connection refused）：https://aip.example.com/"
+                       "oauth/2.0/token。请检查地址 bdhost 和网络。"));
+    EXPECT_EQ(networkCause(networkError(Cause::Silent, 60)),
+              QStringLiteral("60 秒内没有收到数据：https://aip.example.com/oauth/2.0/token"));
+    EXPECT_EQ(
+        networkCause(networkError(Cause::ReplyTooLarge, 1024)),
+        QStringLiteral("回复超过 1024 字节，已中止：https://aip.example.com/oauth/2.0/token"));
+}
+
+TEST(FailureWords, AFileThatCannotBeReadIsNamedOnceWithoutStutter)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.png"));
+    for (const QString& path : {missing, dir.path()}) {
+        try {
+            readWholeFile(path);
+            ADD_FAILURE() << "expected a failure for " << path.toStdString();
+        } catch (const Failure& f) {
+            SCOPED_TRACE(f.reason().toStdString());
+            EXPECT_EQ(f.kind(), Failure::Kind::File);
+            EXPECT_EQ(f.reason().count(QStringLiteral("无法读取")), 1);
+            EXPECT_EQ(f.reason().count(QDir::toNativeSeparators(path)), 1);
+            EXPECT_FALSE(f.cause().contains(QDir::toNativeSeparators(path)));
+        }
+    }
+}
+
+} // namespace
+} // namespace qm
