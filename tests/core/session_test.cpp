@@ -68,7 +68,8 @@ TEST(Session, AFailureIsToldToTheViewOrOnlyToTheCallerWithoutOne)
     Fixture f;
     const QString key = f.t.settings.API_KEYtx;
     const auto refused = [&] {
-        throw Failure(QStringLiteral("API Key 不对：%1").arg(key), QStringLiteral("API_KEYtx"));
+        throw Failure::platform(QStringLiteral("API Key 不对：%1").arg(key),
+                                QStringLiteral("API_KEYtx"));
     };
     RunEnd end = f.session.dispatch(QStringLiteral("黑白图上色"), refused);
     ASSERT_TRUE(end.failure.has_value());
