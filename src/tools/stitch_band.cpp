@@ -24,8 +24,7 @@ HeavyDecoderLane::~HeavyDecoderLane()
 
 void HeavyDecoderLane::submit(std::function<void()> job)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty(); });
+    std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
     changed_.notify_all();
 }
@@ -55,6 +54,28 @@ void HeavyDecoderLane::serve()
         running_ = false;
         changed_.notify_all();
     }
+}
+
+void CpuSlots::acquire(bool first)
+{
+    std::unique_lock lock(mutex_);
+    if (first) {
+        ++firstWaiting_;
+        changed_.wait(lock, [&] { return free_ > 0; });
+        --firstWaiting_;
+    } else {
+        changed_.wait(lock, [&] { return free_ > 0 && firstWaiting_ == 0; });
+    }
+    --free_;
+}
+
+void CpuSlots::release()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++free_;
+    }
+    changed_.notify_all();
 }
 
 std::optional<qint64> streamableBytes(QByteArrayView file, const BandShape& shape)

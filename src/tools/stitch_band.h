@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,8 +32,8 @@ public:
     HeavyDecoderLane(const HeavyDecoderLane&) = delete;
     HeavyDecoderLane& operator=(const HeavyDecoderLane&) = delete;
 
-    // Queues the job after those before it; waits while one job already waits, so the queue
-    // holds no more than one job's input. The job must not throw.
+    // Queues the job after those before it. A job reads its own input when it starts, so the
+    // queue holds no pictures. The job must not throw.
     void submit(std::function<void()> job);
     // Waits until every job submitted so far has run.
     void drain();
@@ -46,6 +47,35 @@ private:
     bool running_ = false;
     bool closing_ = false;
     std::thread thread_;
+};
+
+// The cores, handed out to whichever thread is about to decode or encode. Threads of a run
+// outnumber the cores by the heavy lane; a holder that asks first (the lane, whose pictures are
+// the run's longest chain) is served before the others.
+class CpuSlots
+{
+public:
+    explicit CpuSlots(int count) : free_(std::max(count, 1)) {}
+    void acquire(bool first);
+    void release();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int free_;
+    int firstWaiting_ = 0;
+};
+
+class CpuSlot
+{
+public:
+    CpuSlot(CpuSlots& cores, bool first) : slots_(cores) { slots_.acquire(first); }
+    ~CpuSlot() { slots_.release(); }
+    CpuSlot(const CpuSlot&) = delete;
+    CpuSlot& operator=(const CpuSlot&) = delete;
+
+private:
+    CpuSlots& slots_;
 };
 
 // Above this a decoder's memory calls for the heavy lane.

@@ -356,6 +356,71 @@ TEST(Stitch, ACutOffPictureOfTheBandsSizeEndsWithNothingWritten)
     }
 }
 
+// The rows [from, from + height) of a JPEG's whole decode, encoded as a band.
+QByteArray bandOf(const QByteArray& file, int from, int height)
+{
+    const codec::Picture whole = codec::decodeJpeg(file);
+    std::vector<const std::uint8_t*> rows;
+    for (int y = from; y < from + height; ++y) {
+        rows.push_back(whole.row(y));
+    }
+    return codec::encodeJpegBand(rows.data(), whole.width(), height, codec::Layout::Rgb,
+                                 codec::kDefaultJpegQuality);
+}
+
+TEST(Stitch, LargeProgressivePicturesStartFirstYetLandInTheirBands)
+{
+    // The large progressive pictures are all decoded one after another from the start, ahead of
+    // their turn. One lies where a taller picture spilled, one comes right after another, one is
+    // last; each band must still be the picture listed there.
+    const QSize size(2048, 720);
+    const QImage grain = noise(size.width(), size.height());
+    const QByteArray tall = jpegOf(noise(size.width(), 2 * size.height()), false);
+    const QByteArray files[] = {
+        jpegOf(grain, false),
+        tall,                                      // spills onto the next band
+        jpegOf(grain.mirrored(true, false), true), // large progressive, under the spill
+        jpegOf(grain.mirrored(false, true), true), // large progressive
+        jpegOf(grain.mirrored(true, true), false),
+        jpegOf(grain.transformed(QTransform().rotate(180)), true), // large progressive, last
+    };
+    const int count = int(std::size(files));
+    TestWorkbench t;
+    for (int i = 0; i < count; ++i) {
+        t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
+    }
+    const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
+
+    QByteArray expected;
+    QBuffer out(&expected);
+    out.open(QIODevice::WriteOnly);
+    codec::JpegBandJoiner joiner(out, count * size.height());
+    for (int i = 0; i < count; ++i) {
+        // The tall one's lower half is covered whole by the next picture.
+        joiner.append(bandOf(files[i], 0, size.height()));
+    }
+    joiner.finish();
+    EXPECT_TRUE(bytesOf(result) == expected);
+}
+
+TEST(Stitch, AStopWhileLargePicturesWaitWritesNothing)
+{
+    // Stopped at the first progress, or near the end, with large progressive pictures still
+    // queued or being decoded: the run ends, says so, and leaves no file.
+    const QImage grain = noise(2048, 720);
+    for (const int stopAt : {1, 4}) {
+        SCOPED_TRACE(stopAt);
+        TestWorkbench t;
+        for (int i = 0; i < 6; ++i) {
+            t.writeFile(QStringLiteral("%1.jpg").arg(i),
+                        jpegOf(grain.mirrored(i % 2, false), i % 3 != 1));
+        }
+        EXPECT_THROW(stitchFolder(t.dir.path(), [&](int done, int) { return done < stopAt; }),
+                     Failure);
+        EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 6);
+    }
+}
+
 TEST(Stitch, CancelledFolderDialogDoesNothing)
 {
     TestWorkbench t;
