@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "app/translations.h"
+#include "core/program.h"
 #include "net/http_client.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
     qm::app::applyRadianceTheme(app);
     qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
 
-    qm::app::MainWindow window(settings, http);
+    qm::core::Program program(settings, http);
+    qm::app::MainWindow window(program);
     window.enableSettings(settings, configuration);
     window.show();
     // Qt has taken its own options (-platform, -style...) out of the arguments by now.

@@ -4,6 +4,7 @@
 #include "app/terminal_desktop.h"
 #include "core/catalogue.h"
 #include "core/operation_run.h"
+#include "core/session.h"
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
 #include "tools/geometry.h"
@@ -152,7 +153,10 @@ int runApply(const QStringList& arguments)
     desktop.settings = &settings;
     TerminalConsole console;
     console.masking = &settings;
-    Workbench wb{desktop, settings, http, entries, console, {}, {}, {}};
+    // A view of the session without a window: each run's end comes back to this loop.
+    core::Session session(desktop, settings, http, console);
+    session.lendEntries(&entries);
+    Workbench& wb = session.workbench();
 
     const QStringList files = positional.mid(1);
     TerminalBar bar(int(files.size()));
@@ -162,14 +166,11 @@ int runApply(const QStringList& arguments)
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
         desktop.lastStatus.clear();
-        wb.outcome = {};
-        QString reason;
-        try {
+        const core::RunEnd end = session.dispatch(effect->label, [&] {
             wb.picture.choose(file);
             core::runOperation(wb, *effect);
-        } catch (const std::exception& e) {
-            reason = reasonOf(e);
-        }
+        });
+        QString reason = end.failure.value_or(QString());
         bar.clear();
         // The line is made from what the run did: where each result went, and who made it.
         if (reason.isEmpty() && !wb.outcome.written.empty()) {

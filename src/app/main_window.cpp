@@ -5,9 +5,8 @@
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
 #include "core/catalogue.h"
-#include "core/operation_run.h"
+#include "core/program.h"
 #include "workbench/failure.h"
-#include "workbench/qt_desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,9 +54,12 @@ constexpr int kNoteMilliseconds = 10000;
 
 } // namespace
 
-MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop,
-                       Console* console)
-    : http_(http)
+MainWindow::MainWindow(core::Program& program) : MainWindow(program.session())
+{
+    program.setWindow(this);
+}
+
+MainWindow::MainWindow(core::Session& session) : session_(session)
 {
     setObjectName(QStringLiteral("txmh"));
     setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
@@ -77,28 +79,6 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(busyBar_);
 
-    if (!desktop) {
-        auto qtDesktop = std::make_unique<QtDesktop>(
-            this, [this](const QString& line) { setStatus(line); },
-            [this](const QString& what, int done, int total) { showBusy(what, done, total); });
-        folders_ = std::make_unique<FolderMemory>(settings.filePath, [this]() -> QString {
-            if (!wb_ || !wb_->picture.isSet()) {
-                return {};
-            }
-            return QFileInfo(wb_->picture.path()).absolutePath();
-        });
-        qtDesktop->setFolderMemory(folders_.get());
-        qtDesktop->setMasking(&settings);
-        qtDesktop->setResultSink([this](const QString& path) { showComparison(path); });
-        ownDesktop_ = std::move(qtDesktop);
-        desktop = ownDesktop_.get();
-    }
-    if (!console) {
-        ownConsole_ = std::make_unique<Console>();
-        ownConsole_->masking = &settings;
-        console = ownConsole_.get();
-    }
-
     // The panel is laid out at its own size from the window's top-left corner; a small window
     // shows only that corner, as the modes intend, instead of forcing its minimum size.
     panel_ = new QWidget(central);
@@ -106,23 +86,13 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
     buildPanel();
 
     entries_ = std::make_unique<WidgetEntries>(entryFields_);
-    wb_ = std::make_unique<Workbench>(
-        Workbench{*desktop, settings, http, *entries_, *console, {}, {}, {}});
-    http.setProgressListener([this](qint64 done, qint64 total) {
-        // A finished transfer clears the bar, so a dialog that follows does not look networked.
-        if (total > 0 && done >= total) {
-            showBusy(QString(), 0, 0);
-            return;
-        }
-        showBusy(QStringLiteral("正在联网…"), int(done / 1024), int(total > 0 ? total / 1024 : 0));
-    });
-
-    core::addHandlers(handlers_);
+    session_.lendEntries(entries_.get());
+    session_.setView(this);
     // The window's own operations: the catalogue lists them, the window does them.
-    handlers_.insert(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
-    handlers_.insert(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
-    handlers_.insert(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
-    handlers_.insert(QStringLiteral("pastePicture"), [this](Workbench&) { pastePicture(); });
+    session_.bind(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
+    session_.bind(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
+    session_.bind(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
+    session_.bind(QStringLiteral("pastePicture"), [this](Workbench&) { pastePicture(); });
 
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] { run(QStringLiteral("selectpic")); });
@@ -141,6 +111,8 @@ MainWindow::MainWindow(const Settings& settings, net::HttpClient& http, Desktop*
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    session_.setView(nullptr);
+    session_.lendEntries(nullptr);
 }
 
 void MainWindow::enableSettings(Settings& settings, Configuration& configuration)
@@ -153,9 +125,6 @@ void MainWindow::enableSettings(Settings& settings, Configuration& configuration
     }
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(shortcut, &QShortcut::activated, this, [this] { openSettings(); });
-    if (auto* desktop = dynamic_cast<QtDesktop*>(ownDesktop_.get())) {
-        desktop->setSettingsEditor([this](const QString& name) { return openSettings(name); });
-    }
 }
 
 bool MainWindow::openSettings(const QString& name)
@@ -163,10 +132,10 @@ bool MainWindow::openSettings(const QString& name)
     if (!editableSettings_ || !configuration_) {
         return false;
     }
-    SettingsDialog dialog(*editableSettings_, *configuration_, http_, this);
+    SettingsDialog dialog(*editableSettings_, *configuration_, workbench().http, this);
     dialog.focusSetting(name.isEmpty() ? QStringLiteral("bdhost") : name);
     const bool saved = dialog.exec() == QDialog::Accepted;
-    if (saved && !busy_) {
+    if (saved && !isBusy()) {
         setStatus(QStringLiteral("设置已保存"));
     }
     return saved;
@@ -197,7 +166,7 @@ void MainWindow::buildPanel()
         case core::ControlKind::SpinBox:
             spin_ = new StyleSpinBox(core::rikwketc(), panel_);
             connect(spin_, &StyleSpinBox::stepped, this,
-                    [this] { printinfostock_style(*entries_, spin_->currentText()); });
+                    [this] { printinfostock_style(session_.entries(), spin_->currentText()); });
             w = spin_;
             break;
         }
@@ -264,6 +233,22 @@ void MainWindow::showNote()
     noteTimer_->start(kNoteMilliseconds);
 }
 
+void MainWindow::showStatus(const QString& line)
+{
+    status_->setText(line);
+    status_->setToolTip(line); // the whole line on hover, however narrow the window
+}
+
+void MainWindow::runStarted()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void MainWindow::runEnded()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 void MainWindow::showBusy(const QString& what, int done, int total)
 {
     if (what.isEmpty()) {
@@ -278,11 +263,11 @@ void MainWindow::showBusy(const QString& what, int done, int total)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == status_ && event->type() == QEvent::MouseButtonRelease && !busy_ &&
+    if (watched == status_ && event->type() == QEvent::MouseButtonRelease && !isBusy() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && statusIsCut()) {
         showNote();
     }
-    if (busy_) {
+    if (isBusy()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -308,7 +293,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (busy_) {
+    if (isBusy()) {
         event->ignore(); // a handler still runs inside this window's event loop
         return;
     }
@@ -321,8 +306,8 @@ void MainWindow::chooseAtStart(const QString& path)
         return;
     }
     // Through the dispatcher, so that a file that cannot be read is reported as after a press.
-    dispatch(core::operationNamed(QStringLiteral("selectpic"))->label,
-             [this, path] { choosePicture(path); });
+    session_.dispatch(core::operationNamed(QStringLiteral("selectpic"))->label,
+                      [this, path] { choosePicture(path); });
 }
 
 void MainWindow::jietumode()

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/session.h"
 #include "workbench/configuration.h"
 #include "workbench/entry_fields.h"
-#include "workbench/folder_memory.h"
 #include "workbench/workbench.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
-#include <functional>
 #include <memory>
 
 class QGridLayout;
@@ -18,26 +16,31 @@ class QLineEdit;
 class QProgressBar;
 class QTimer;
 
+namespace qm::core {
+class Program;
+} // namespace qm::core
+
 namespace qm::app {
 
 class ComparisonView;
 class StyleSpinBox;
 
-// txmh: the panel of 47 controls built from the control table, the preview, the status line,
-// and the dispatcher that runs one handler at a time.
-class MainWindow : public QMainWindow
+// txmh: the panel of 47 controls built from the catalogue, the preview and the status line: a
+// view of the session, which runs what the controls ask for.
+class MainWindow : public QMainWindow, public core::View
 {
     Q_OBJECT
 public:
-    // desktop and console default to the real ones; tests pass scripted ones.
-    MainWindow(const Settings& settings, net::HttpClient& http, Desktop* desktop = nullptr,
-               Console* console = nullptr);
+    // The program as a person starts it: its desktop's dialogs belong to this window.
+    explicit MainWindow(core::Program& program);
+    // A session of the caller's (tests pass one over a scripted desktop).
+    explicit MainWindow(core::Session& session);
     ~MainWindow() override;
 
-    Workbench& workbench() { return *wb_; }
+    Workbench& workbench() { return session_.workbench(); }
     // Runs the handler of that name as a button press would.
-    void run(const QString& handler);
-    bool isBusy() const { return busy_; }
+    void run(const QString& handler) { session_.run(handler); }
+    bool isBusy() const { return session_.isBusy(); }
 
     QWidget* panel() const { return panel_; }
     QGridLayout* grid() const { return grid_; }
@@ -69,6 +72,15 @@ public:
     // An effect's saved result beside the current picture, until the next choice.
     void showComparison(const QString& result);
 
+    // What the session shows here.
+    void showStatus(const QString& line) override;
+    void showFailure() override { showNoteIfCut(); }
+    void runStarted() override;
+    void runEnded() override;
+    void showBusy(const QString& what, int done, int total) override;
+    void showResult(const QString& path) override { showComparison(path); }
+    bool editSettings(const QString& name) override { return openSettings(name); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -77,20 +89,14 @@ protected:
 
 private:
     void buildPanel();
-    void dispatch(const QString& label, const std::function<void()>& action);
     void showPreview();
-    void setStatus(const QString& line);
+    void setStatus(const QString& line) { session_.status(line); }
     bool statusIsCut() const;
     void showNoteIfCut();
     void showNote();
-    void showBusy(const QString& what, int done, int total);
 
-    std::unique_ptr<FolderMemory> folders_;
-    std::unique_ptr<Desktop> ownDesktop_;
-    std::unique_ptr<Console> ownConsole_;
+    core::Session& session_;
     std::unique_ptr<EntryFields> entries_;
-    std::unique_ptr<Workbench> wb_;
-    HandlerTable handlers_;
     QHash<int, QLineEdit*> entryFields_;
 
     QWidget* panel_ = nullptr;
@@ -104,9 +110,6 @@ private:
     StyleSpinBox* spin_ = nullptr;
     Settings* editableSettings_ = nullptr;
     Configuration* configuration_ = nullptr;
-    net::HttpClient& http_;
-    bool busy_ = false;
-    bool statusTouched_ = false;
 };
 
 } // namespace qm::app

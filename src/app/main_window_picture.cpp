@@ -4,6 +4,7 @@
 #include "app/picture_intake.h"
 #include "codec/picture_file.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ constexpr QSize kPreviewSize(1280, 600);
 
 void MainWindow::selectpic()
 {
-    const QString path = wb_->desktop.openFile(DialogKind::Picture);
+    const QString path = workbench().desktop.openFile(DialogKind::Picture);
     if (path.isEmpty()) {
         setStatus(QStringLiteral("没有选择图片，当前图片不变"));
         return;
@@ -37,7 +38,7 @@ void MainWindow::selectpic()
 
 void MainWindow::choosePicture(const QString& path)
 {
-    wb_->picture.choose(path);
+    workbench().picture.choose(path);
     if (!preview_) {
         preview_ = new QLabel(panel_);
         preview_->setObjectName(QStringLiteral("image_Label"));
@@ -64,7 +65,7 @@ void MainWindow::choosePicture(const QString& path)
                                std::min(size.height(), kPreviewSize.height()));
         }
     } catch (const codec::CodecError& error) {
-        why = error.reason();
+        why = pictureCause(error);
     } catch (const Failure& failure) {
         why = failure.reason();
     }
@@ -112,7 +113,7 @@ void MainWindow::showPreview()
 
 void MainWindow::showComparison(const QString& result)
 {
-    if (!wb_->picture.isSet() || !preview_) {
+    if (!workbench().picture.isSet() || !preview_) {
         return;
     }
     if (!comparison_) {
@@ -121,7 +122,7 @@ void MainWindow::showComparison(const QString& result)
         grid_->addWidget(comparison_, 0, 1, 18, 20);
     }
     // A result that is no picture (or an original that is none) leaves the plain preview.
-    if (!comparison_->compare(wb_->picture.path(), result)) {
+    if (!comparison_->compare(workbench().picture.path(), result)) {
         showPreview();
         return;
     }
@@ -132,7 +133,7 @@ void MainWindow::showComparison(const QString& result)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!busy_ && event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
+    if (!isBusy() && event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
@@ -140,11 +141,11 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 void MainWindow::dropEvent(QDropEvent* event)
 {
     const QString path = event->mimeData() ? localFileIn(*event->mimeData()) : QString();
-    if (busy_ || path.isEmpty()) {
+    if (isBusy() || path.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
-    dispatch(QStringLiteral("拖入图片"), [this, path] { choosePicture(path); });
+    session_.dispatch(QStringLiteral("拖入图片"), [this, path] { choosePicture(path); });
 }
 
 } // namespace qm::app

@@ -4,6 +4,7 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 #include "workbench/result_file.h"
 
@@ -51,7 +52,7 @@ QString savePastedPicture(const QImage& image, const QString& folder, const QDat
     try {
         png = codec::encodePng(codec::fromQImage(image));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(error.reason()));
+        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(pictureCause(error)));
     }
     const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Two pastes within one second get two names: the second is numbered.

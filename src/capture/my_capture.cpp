@@ -6,6 +6,7 @@
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/save_and_open.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ QByteArray encodeJpeg(const QImage& picture)
     try {
         return codec::encodeJpeg(codec::fromQImage(picture));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(error.reason()));
+        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(pictureCause(error)));
     }
 }
 

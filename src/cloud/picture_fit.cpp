@@ -4,6 +4,7 @@
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -50,8 +51,8 @@ QImage decodeNamed(const QByteArray& file, const QString& named)
     try {
         picture = codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload));
     } catch (const codec::CodecError& e) {
-        throw Failure(
-            QStringLiteral("%1 无法解码（%2），没有发送。请换一张图片。").arg(named, e.reason()));
+        throw Failure(QStringLiteral("%1 无法解码（%2），没有发送。请换一张图片。")
+                          .arg(named, pictureCause(e)));
     }
     return codec::toQImage(std::move(picture));
 }
@@ -76,7 +77,7 @@ QByteArray encodeJpeg(const QImage& image)
     try {
         return codec::encodeJpeg(codec::fromQImage(image), kJpegQuality);
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("图片无法重新编码为 JPEG：%1").arg(e.reason()));
+        throw Failure(QStringLiteral("图片无法重新编码为 JPEG：%1").arg(pictureCause(e)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "codec/png_codec.h"
 #include "net/json_body.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/guard.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
@@ -100,7 +101,7 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
     try {
         return codec::encodePng(codec::fromQImage(placed));
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("结果无法编码为 PNG：%1").arg(e.reason()));
+        throw Failure(QStringLiteral("结果无法编码为 PNG：%1").arg(pictureCause(e)));
     }
 }
 

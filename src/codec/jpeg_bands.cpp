@@ -19,7 +19,7 @@ int be16(const QByteArray& bytes, qsizetype at)
 CodecError badBand()
 {
     // Only our own encoder makes bands: a mismatch is a fault of the caller, said plainly.
-    return CodecError(QStringLiteral("长图的分段编码不一致，无法拼接"));
+    return CodecError(CodecError::Cause::JpegBandsMismatch);
 }
 
 // Where a band's parts lie: its header up to the start of the scan's data, the height field
@@ -158,7 +158,7 @@ void JpegBandJoiner::put(const char* bytes, qsizetype count)
     } catch (...) {
     }
     if (!ok) {
-        throw CodecError(QStringLiteral("写入失败：%1").arg(device_.errorString()));
+        throw CodecError(CodecError::Cause::WriteFailed, {}, device_.errorString());
     }
 }
 

@@ -18,18 +18,16 @@ struct HandleFree
 };
 using Handle = std::unique_ptr<void, HandleFree>;
 
-const QString kDamaged = QStringLiteral("JPEG 图像数据已损坏，无法解码");
-
-QString headerReason(QByteArrayView bytes)
+CodecError::Cause headerFault(QByteArrayView bytes)
 {
     if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
         static_cast<unsigned char>(bytes[1]) != 0xD8) {
-        return QStringLiteral("不是 JPEG 文件（文件开头的标识不对）");
+        return CodecError::Cause::NotJpeg;
     }
     if (isTruncatedJpeg(bytes)) {
-        return QStringLiteral("文件不完整（JPEG 数据在结尾标记之前中断）");
+        return CodecError::Cause::JpegTruncated;
     }
-    return QStringLiteral("JPEG 文件头已损坏（尺寸或颜色信息无效）");
+    return CodecError::Cause::JpegHeaderDamaged;
 }
 
 struct Header
@@ -49,7 +47,7 @@ Header readHeader(tjhandle handle, QByteArrayView bytes, const Limits& limits)
                             static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
                             &header.colourspace) != 0 ||
         width < 1 || height < 1) {
-        throw CodecError(headerReason(bytes));
+        throw CodecError(headerFault(bytes));
     }
     header.markers = readJpegMarkers(bytes);
     JpegInfo& info = header.info;
@@ -75,7 +73,7 @@ Handle decompressor()
 {
     Handle handle(tjInitDecompress());
     if (!handle) {
-        throw CodecError(QStringLiteral("内存不足，无法解码 JPEG 图片"));
+        throw CodecError(CodecError::Cause::OutOfMemory);
     }
     return handle;
 }
@@ -90,7 +88,7 @@ void decompress(tjhandle handle, QByteArrayView bytes, std::uint8_t* into, int w
                       static_cast<unsigned long>(bytes.size()), into, width, pitch, height,
                       pixelFormat, TJFLAG_LIMITSCANS) != 0 &&
         tjGetErrorCode(handle) != TJERR_WARNING) {
-        throw CodecError(kDamaged);
+        throw CodecError(CodecError::Cause::JpegDamaged);
     }
 }
 
@@ -114,7 +112,7 @@ Picture decodeJpeg(QByteArrayView bytes, const Limits& limits, Picture* recycled
     const JpegInfo& info = header.info;
     // Checked before decoding: the decoder fills a cut-off file with grey and calls it a warning.
     if (isTruncatedJpeg(bytes)) {
-        throw CodecError(QStringLiteral("文件不完整（JPEG 数据在结尾标记之前中断）"));
+        throw CodecError(CodecError::Cause::JpegTruncated);
     }
     Picture picture =
         recycled ? Picture::recycle(std::move(*recycled), info.width, info.height, info.layout)
@@ -150,12 +148,11 @@ QByteArray encodeJpeg(const Picture& picture, int quality)
     // default is the accurate one, and the streamed encoder uses it too, so both give one result.
     Handle handle(tjInitCompress());
     if (!handle) {
-        throw CodecError(QStringLiteral("内存不足，无法编码 JPEG 图片"));
+        throw CodecError(CodecError::Cause::OutOfMemory);
     }
     if (picture.width() > 65535 || picture.height() > 65535) {
-        throw CodecError(QStringLiteral("图片有 %1 × %2 像素，超过 JPEG 每边 65535 像素的上限")
-                             .arg(picture.width())
-                             .arg(picture.height()));
+        throw CodecError(CodecError::Cause::JpegSidesOverLimit,
+                         {picture.width(), picture.height(), 0, 65535});
     }
     const Layout layout = picture.layout();
     const int format = layout == Layout::Grey  ? TJPF_GRAY
@@ -169,7 +166,7 @@ QByteArray encodeJpeg(const Picture& picture, int quality)
                     layout == Layout::Grey ? TJSAMP_GRAY : TJSAMP_420, quality, TJFLAG_ACCURATEDCT);
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(out, tjFree);
     if (failed != 0 || !out) {
-        throw CodecError(QStringLiteral("无法编码为 JPEG（内存不足）"));
+        throw CodecError(CodecError::Cause::JpegEncodeFailed);
     }
     return withIccProfile(QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)),
                           picture.icc);

@@ -110,11 +110,11 @@ JpegRowReader::JpegRowReader(QByteArrayView bytes, Layout layout)
     : source_(std::make_unique<Source>())
 {
     if (layout == Layout::Rgba) {
-        throw CodecError(QStringLiteral("JPEG 没有透明通道"));
+        throw CodecError(CodecError::Cause::JpegNoAlpha);
     }
     // The decoder fills a cut-off file with grey and calls it a warning.
     if (isTruncatedJpeg(bytes)) {
-        throw CodecError(QStringLiteral("文件不完整（JPEG 数据在结尾标记之前中断）"));
+        throw CodecError(CodecError::Cause::JpegTruncated);
     }
     source_->info.err = jpeg_std_error(&source_->error);
     source_->error.error_exit = failJpeg;
@@ -146,8 +146,8 @@ int JpegRowReader::read(std::uint8_t* const* rows, int count)
 void JpegRowReader::check(bool ok)
 {
     if (!ok) {
-        throw CodecError(source_->tooManyScans ? QStringLiteral("JPEG 的扫描次数过多，无法解码")
-                                               : QStringLiteral("JPEG 图像数据已损坏，无法解码"));
+        throw CodecError(source_->tooManyScans ? CodecError::Cause::JpegTooManyScans
+                                               : CodecError::Cause::JpegDamaged);
     }
 }
 

@@ -146,9 +146,7 @@ JpegRowWriter::JpegRowWriter(QIODevice& device, int width, int height, Layout la
     : sink_(std::make_unique<Sink>())
 {
     if (width > 65535 || height > 65535) {
-        throw CodecError(QStringLiteral("图片有 %1 × %2 像素，超过 JPEG 每边 65535 像素的上限")
-                             .arg(width)
-                             .arg(height));
+        throw CodecError(CodecError::Cause::JpegSidesOverLimit, {width, height, 0, 65535});
     }
     sink_->device = &device;
     sink_->info.err = jpeg_std_error(&sink_->error);
@@ -179,9 +177,9 @@ void JpegRowWriter::check(bool ok)
     if (ok) {
         return;
     }
-    throw CodecError(sink_->deviceFailed
-                         ? QStringLiteral("写入失败：%1").arg(sink_->device->errorString())
-                         : QStringLiteral("无法编码为 JPEG"));
+    throw sink_->deviceFailed
+        ? CodecError(CodecError::Cause::WriteFailed, {}, sink_->device->errorString())
+        : CodecError(CodecError::Cause::JpegEncodeFailed);
 }
 
 } // namespace qm::codec

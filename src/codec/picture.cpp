@@ -7,32 +7,35 @@
 
 namespace qm::codec {
 
-CodecError::CodecError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+CodecError::CodecError(Cause cause) : CodecError(cause, Figures{}) {}
+
+CodecError::CodecError(Cause cause, Figures figures, QString detail)
+    : std::runtime_error(QStringLiteral("picture refused (cause %1, %2 x %3, %4 bytes, limit %5)%6")
+                             .arg(int(cause))
+                             .arg(figures.width)
+                             .arg(figures.height)
+                             .arg(figures.bytes)
+                             .arg(figures.limit)
+                             .arg(detail.isEmpty() ? QString() : QStringLiteral(": ") + detail)
+                             .toStdString()),
+      cause_(cause), figures_(figures), detail_(std::move(detail))
+{
+}
 
 void checkLimits(qint64 width, qint64 height, qint64 bytes, const Limits& limits)
 {
     if (width <= 0 || height <= 0) {
-        throw CodecError(QStringLiteral("图片的宽或高为 0，不是有效的图片"));
+        throw CodecError(CodecError::Cause::ZeroSides);
     }
     if (width > limits.maxSide || height > limits.maxSide) {
-        throw CodecError(QStringLiteral("图片有 %1 × %2 像素，超过每边 %3 像素的上限")
-                             .arg(width)
-                             .arg(height)
-                             .arg(limits.maxSide));
+        throw CodecError(CodecError::Cause::SidesOverLimit, {width, height, 0, limits.maxSide});
     }
     if (width * height > limits.maxPixels) {
-        throw CodecError(QStringLiteral("图片有 %1 × %2 像素，超过总共 %3 万像素的上限")
-                             .arg(width)
-                             .arg(height)
-                             .arg(limits.maxPixels / 10000));
+        throw CodecError(CodecError::Cause::PixelsOverLimit, {width, height, 0, limits.maxPixels});
     }
     if (bytes > limits.maxBytes) {
-        throw CodecError(QStringLiteral("图片有 %1 × %2 像素，解码需要 %3 MB 内存，超过 %4 MB "
-                                        "的解码上限")
-                             .arg(width)
-                             .arg(height)
-                             .arg((bytes + (1 << 20) - 1) >> 20)
-                             .arg(limits.maxBytes >> 20));
+        throw CodecError(CodecError::Cause::MemoryOverLimit,
+                         {width, height, bytes, limits.maxBytes});
     }
 }
 
@@ -51,10 +54,7 @@ Picture::Picture(int width, int height, Layout layout)
     pixels_.reset(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
     capacity_ = size;
     if (!pixels_) {
-        throw CodecError(QStringLiteral("内存不足：这张 %1 × %2 像素的图片需要 %3 MB")
-                             .arg(width)
-                             .arg(height)
-                             .arg((size + (1 << 20) - 1) >> 20));
+        throw CodecError(CodecError::Cause::OutOfMemory, {width, height, qint64(size), 0});
     }
 }
 
@@ -97,7 +97,7 @@ Picture greyOf(const Picture& picture)
     const QImage grey =
         view.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8);
     if (grey.isNull()) {
-        throw CodecError(QStringLiteral("内存不足，无法转换图片"));
+        throw CodecError(CodecError::Cause::OutOfMemory);
     }
     Picture out(picture.width(), picture.height(), Layout::Grey);
     out.icc = picture.icc;

@@ -9,13 +9,63 @@
 
 namespace qm::codec {
 
-// A picture or a file the codec will not take; the reason is plain Chinese for the user and names
-// no file (the reader that knows the file adds its name once).
+// A picture or a file the codec will not take. A value, not a sentence: what is wrong and the
+// figures involved; the words for people are made where every failure is worded, and name the
+// file once (the reader that knows the file adds it). what() is a technical line for a log.
 class CodecError : public std::runtime_error
 {
 public:
-    explicit CodecError(const QString& reason);
-    QString reason() const { return QString::fromUtf8(what()); }
+    enum class Cause {
+        ZeroSides,
+        SidesOverLimit,     // width, height; limit: the longest side allowed
+        PixelsOverLimit,    // width, height; limit: the most pixels allowed
+        MemoryOverLimit,    // width, height; bytes: what decoding needs; limit: the most allowed
+        JpegSidesOverLimit, // width, height: more than JPEG's 65535 a side
+        OutOfMemory,        // width, height and bytes when known
+        NotPng,
+        PngHeaderDamaged,
+        PngChecksum,
+        PngTruncated,
+        PngDataDamaged,
+        PngUnknownCriticalChunk,
+        PngChunksTooLarge,
+        PngPalette,
+        PngTransparency,
+        PngDamaged,
+        PngRowsExhausted,
+        PngEncodeFailed,
+        NotJpeg,
+        JpegHeaderDamaged,
+        JpegTruncated,
+        JpegDamaged,
+        JpegTooManyScans,
+        JpegNoAlpha,
+        JpegBandsMismatch,
+        JpegEncodeFailed,
+        UnknownFormat,   // no reader for what the file holds
+        ReadFailed,      // the picture reader could not read its data
+        Damaged,         // the picture reader found its data damaged
+        WriteFailed,     // detail: the device's own words
+        UnsupportedWrite // detail: the extension asked for
+    };
+    struct Figures
+    {
+        qint64 width = 0;
+        qint64 height = 0;
+        qint64 bytes = 0;
+        qint64 limit = 0;
+    };
+
+    explicit CodecError(Cause cause);
+    CodecError(Cause cause, Figures figures, QString detail = {});
+    Cause cause() const { return cause_; }
+    const Figures& figures() const { return figures_; }
+    const QString& detail() const { return detail_; }
+
+private:
+    Cause cause_;
+    Figures figures_;
+    QString detail_;
 };
 
 enum class Layout : std::uint8_t {

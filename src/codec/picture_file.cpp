@@ -14,15 +14,15 @@ namespace qm::codec {
 
 namespace {
 
-QString qtReason(QImageReader::ImageReaderError error)
+CodecError::Cause qtFault(QImageReader::ImageReaderError error)
 {
     switch (error) {
     case QImageReader::UnsupportedFormatError:
-        return QStringLiteral("不是能识别的图片格式");
+        return CodecError::Cause::UnknownFormat;
     case QImageReader::DeviceError:
-        return QStringLiteral("读取图片数据时出错");
+        return CodecError::Cause::ReadFailed;
     default:
-        return QStringLiteral("图片数据已损坏，无法解码");
+        return CodecError::Cause::Damaged;
     }
 }
 
@@ -85,7 +85,7 @@ PictureInfo readInfo(QByteArrayView bytes, const Limits& limits)
     QtReader qt(bytes);
     const QSize size = qt.reader.size();
     if (!qt.reader.canRead() || !size.isValid()) {
-        throw CodecError(qtReason(qt.reader.error()));
+        throw CodecError(qtFault(qt.reader.error()));
     }
     info.width = size.width();
     info.height = size.height();
@@ -113,7 +113,7 @@ Picture decodePicture(QByteArrayView bytes, const Limits& limits, Picture* recyc
     qt.reader.setAllocationLimit(int(std::min<qint64>(limits.maxBytes >> 20, 1 << 30)));
     QImage image;
     if (!qt.reader.read(&image) || image.isNull()) {
-        throw CodecError(qtReason(qt.reader.error()));
+        throw CodecError(qtFault(qt.reader.error()));
     }
     checkLimits(image.width(), image.height(), qint64(image.width()) * image.height() * 4, limits);
     return fromQImage(image);
@@ -140,7 +140,7 @@ QImage toQImage(Picture&& picture)
         pixels, width, height, stride, format, [](void* p) { std::free(p); }, pixels);
     if (image.isNull()) {
         std::free(pixels);
-        throw CodecError(QStringLiteral("内存不足，无法显示图片"));
+        throw CodecError(CodecError::Cause::OutOfMemory);
     }
     return image;
 }
@@ -153,7 +153,7 @@ Picture fromQImage(const QImage& image)
                                                           : QImage::Format_RGBA8888;
     const QImage source = image.format() == wanted ? image : image.convertToFormat(wanted);
     if (source.isNull() && !image.isNull()) {
-        throw CodecError(QStringLiteral("内存不足，无法转换图片"));
+        throw CodecError(CodecError::Cause::OutOfMemory);
     }
     Picture picture(source.width(), source.height(), layout);
     const size_t rowBytes = size_t(picture.stride());

@@ -12,11 +12,12 @@ namespace qm::codec {
 
 namespace {
 
-QString reasonFor(int error)
+CodecError::Cause faultOf(int error)
 {
+    using Cause = CodecError::Cause;
     switch (error) {
     case SPNG_ESIGNATURE:
-        return QStringLiteral("不是 PNG 文件（文件开头的标识不对）");
+        return Cause::NotPng;
     case SPNG_EWIDTH:
     case SPNG_EHEIGHT:
     case SPNG_EBIT_DEPTH:
@@ -26,43 +27,43 @@ QString reasonFor(int error)
     case SPNG_EINTERLACE_METHOD:
     case SPNG_EIHDR_SIZE:
     case SPNG_ENOIHDR:
-        return QStringLiteral("PNG 文件头已损坏（尺寸、位深或颜色类型无效）");
+        return Cause::PngHeaderDamaged;
     case SPNG_ECHUNK_CRC:
-        return QStringLiteral("PNG 文件已损坏（数据块的校验和不符）");
+        return Cause::PngChecksum;
     case SPNG_EIDAT_TOO_SHORT:
     case SPNG_IO_EOF:
     case SPNG_IO_ERROR:
     case SPNG_EOF:
     case SPNG_EIO:
-        return QStringLiteral("文件不完整（PNG 图像数据在结尾之前中断）");
+        return Cause::PngTruncated;
     case SPNG_EZLIB:
     case SPNG_EIDAT_STREAM:
     case SPNG_EFILTER:
-        return QStringLiteral("PNG 图像数据已损坏，无法解压");
+        return Cause::PngDataDamaged;
     case SPNG_ECHUNK_UNKNOWN_CRITICAL:
-        return QStringLiteral("PNG 文件含有无法识别的关键数据块");
+        return Cause::PngUnknownCriticalChunk;
     case SPNG_EMEM:
     case SPNG_EOVERFLOW:
-        return QStringLiteral("内存不足，无法解码这张 PNG 图片");
+        return Cause::OutOfMemory;
     case SPNG_ECHUNK_LIMITS:
-        return QStringLiteral("PNG 文件的附加数据块过大");
+        return Cause::PngChunksTooLarge;
     case SPNG_ENOPLTE:
     case SPNG_EPLTE_IDX:
     case SPNG_EDUP_PLTE:
-        return QStringLiteral("PNG 文件的调色板缺失或无效");
+        return Cause::PngPalette;
     case SPNG_ETRNS_COLOR_TYPE:
     case SPNG_ETRNS_NO_PLTE:
     case SPNG_EDUP_TRNS:
-        return QStringLiteral("PNG 文件的透明色数据无效");
+        return Cause::PngTransparency;
     default:
-        return QStringLiteral("PNG 文件已损坏（结构不合格式）");
+        return Cause::PngDamaged;
     }
 }
 
 void check(int error)
 {
     if (error != 0) {
-        throw CodecError(reasonFor(error));
+        throw CodecError(faultOf(error));
     }
 }
 
@@ -96,7 +97,7 @@ void checkChunkCrcs(QByteArrayView bytes)
         const char* typed = bytes.data() + at + 4;
         const quint32 stored = bigEndian32(typed + 4 + length);
         if (libdeflate_crc32(0, typed, size_t(4 + length)) != stored) {
-            throw CodecError(reasonFor(SPNG_ECHUNK_CRC));
+            throw CodecError(faultOf(SPNG_ECHUNK_CRC));
         }
         if (std::memcmp(typed, "IEND", 4) == 0) {
             return;
@@ -108,12 +109,12 @@ void checkChunkCrcs(QByteArrayView bytes)
 Ctx openPng(QByteArrayView bytes)
 {
     if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        throw CodecError(reasonFor(SPNG_ESIGNATURE));
+        throw CodecError(faultOf(SPNG_ESIGNATURE));
     }
     checkChunkCrcs(bytes);
     Ctx ctx(spng_ctx_new(0));
     if (!ctx) {
-        throw CodecError(reasonFor(SPNG_EMEM));
+        throw CodecError(faultOf(SPNG_EMEM));
     }
     // Checked above.
     spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
@@ -275,7 +276,7 @@ const std::uint8_t* PngRowReader::next()
 {
     State& s = *state_;
     if (s.nextRow >= s.plan.info.height) {
-        throw CodecError(QStringLiteral("PNG 图片的行已全部读完"));
+        throw CodecError(CodecError::Cause::PngRowsExhausted);
     }
     const int y = s.nextRow++;
     if (!s.whole.isNull()) {
@@ -320,7 +321,7 @@ Picture decodePng(QByteArrayView bytes, const Limits& limits)
         try {
             all.resize(size_t(info.width) * size_t(info.height) * 4);
         } catch (const std::bad_alloc&) {
-            throw CodecError(reasonFor(SPNG_EMEM));
+            throw CodecError(faultOf(SPNG_EMEM));
         }
         check(spng_decode_image(ctx.get(), all.data(), all.size() * 2, plan.format, plan.flags));
         for (int y = 0; y < info.height; ++y) {
@@ -343,7 +344,7 @@ QByteArray encodePng(const PixelRows& rows, PngEffort effort)
 {
     Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) {
-        throw CodecError(reasonFor(SPNG_EMEM));
+        throw CodecError(faultOf(SPNG_EMEM));
     }
     // Straight into one buffer reserved for a photograph's usual ratio: the library's own buffer
     // would grow by copies and then be copied once more.
@@ -367,9 +368,7 @@ QByteArray encodePng(const PixelRows& rows, PngEffort effort)
     ihdr.color_type = rows.layout == Layout::Grey  ? SPNG_COLOR_TYPE_GRAYSCALE
                       : rows.layout == Layout::Rgb ? SPNG_COLOR_TYPE_TRUECOLOR
                                                    : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    const auto encodeFailed = [](int) {
-        return CodecError(QStringLiteral("无法编码为 PNG（图片数据无效或内存不足）"));
-    };
+    const auto encodeFailed = [](int) { return CodecError(CodecError::Cause::PngEncodeFailed); };
     if (int error = spng_set_ihdr(ctx.get(), &ihdr)) {
         throw encodeFailed(error);
     }

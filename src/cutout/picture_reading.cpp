@@ -4,6 +4,7 @@
 #include "codec/picture_file.h"
 #include "cutout/png_sniff.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
 #include <QBuffer>
@@ -75,7 +76,7 @@ QImage decodePicture(const QByteArray& fileBytes, const QString& what)
         // Upright as the file's EXIF orientation says; the fit is computed on those sides.
         return codec::toQImage(codec::decodeUpright(fileBytes, limits()));
     } catch (const codec::CodecError& error) {
-        throw Failure::picture(what, error.reason());
+        throw Failure::picture(what, error);
     }
 }
 

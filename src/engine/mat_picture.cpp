@@ -16,7 +16,7 @@ namespace {
 
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    return Failure::picture(shownPath(path), error.reason());
+    return Failure::picture(shownPath(path), error);
 }
 
 codec::Limits engineLimits()
@@ -72,7 +72,7 @@ QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
                                                  grey ? QByteArray() : icc},
                                 codec::PngEffort::Fast);
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法生成 PNG：%1").arg(error.reason()));
+        throw Failure(QStringLiteral("无法生成 PNG：%1").arg(pictureCause(error)));
     }
 }
 

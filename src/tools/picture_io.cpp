@@ -23,7 +23,7 @@ QByteArray bytesOf(const QString& path)
 
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
-    return Failure::picture(shownPath(path), error.reason());
+    return Failure::picture(shownPath(path), error);
 }
 
 } // namespace
@@ -81,10 +81,10 @@ WrittenResult writePicture(const codec::Picture& picture, const QString& path)
         } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
             bytes = codec::encodeJpeg(picture);
         } else {
-            throw codec::CodecError(QStringLiteral("不支持写入 .%1 格式").arg(suffix));
+            throw codec::CodecError(codec::CodecError::Cause::UnsupportedWrite, {}, suffix);
         }
     } catch (const codec::CodecError& error) {
-        throw Failure::file(Failure::FileStep::Write, path, error.reason());
+        throw Failure::file(Failure::FileStep::Write, path, error);
     }
     return writeResult(path, bytes);
 }

@@ -53,7 +53,7 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QB
     try {
         rows.emplace(bytes, decodeLimits());
     } catch (const codec::CodecError& error) {
-        throw Failure::picture(shownPath(filename), error.reason());
+        throw Failure::picture(shownPath(filename), error);
     }
     // The name is claimed once the source is known to be a picture: an unreadable source
     // leaves no empty claim behind, not even for a moment.
@@ -72,8 +72,8 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QB
         }
         jpeg.finish();
     } catch (const codec::CodecError& error) {
-        throw writing ? Failure::file(Failure::FileStep::Write, file.path(), error.reason())
-                      : Failure::picture(shownPath(filename), error.reason());
+        throw writing ? Failure::file(Failure::FileStep::Write, file.path(), error)
+                      : Failure::picture(shownPath(filename), error);
     }
     file.commit();
     return file.result();

@@ -111,7 +111,7 @@ QByteArray streamedBand(QByteArrayView file, const BandShape& shape)
     for (int done = 0; done < shape.height;) {
         const int read = reader.read(rows.data(), std::min(step, shape.height - done));
         if (read <= 0) {
-            throw codec::CodecError(QStringLiteral("JPEG 图像数据已损坏，无法解码"));
+            throw codec::CodecError(codec::CodecError::Cause::JpegDamaged);
         }
         writer.write(rows.data(), read);
         done += read;

@@ -8,6 +8,7 @@
 #include "tools/picture_io.h"
 #include "tools/stitch_band.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/jobs.h"
 
 #include <QFileDevice>
@@ -32,8 +33,7 @@ constexpr qint64 kMostReadyBytes = qint64(32) << 20;
 
 Failure unreadablePicture(const QString& path, const codec::CodecError& error)
 {
-    return Failure(
-        QStringLiteral("无法读取图片 %1：%2").arg(QDir::toNativeSeparators(path), error.reason()));
+    return Failure::picture(shownPath(path), error);
 }
 
 codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
@@ -90,7 +90,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         const QString name =
             file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
-        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, error.reason()));
+        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, pictureCause(error)));
     };
     // Bands a whole number of MCU rows tall are encoded apart, each by the thread that decoded
     // its picture, and joined in order; otherwise one encoder takes the rows in order.

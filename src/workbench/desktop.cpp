@@ -5,6 +5,8 @@
 
 namespace qm {
 
+void Desktop::showBusy(const QString&, int, int) {}
+
 ProgressScope::ProgressScope(Desktop& desktop, const QString& title, int total) : desktop_(desktop)
 {
     desktop_.beginProgress(title, total);

@@ -83,6 +83,9 @@ public:
 
     // The status line at the bottom of the main window.
     virtual void status(const QString& line) = 0;
+    // Beside the status line while something is awaited (a transfer): what, done and total
+    // (total 0: unknown). Empty what: nothing is awaited any more. By default nobody watches.
+    virtual void showBusy(const QString& what, int done, int total);
 
     // Progress of a long batch. step() returns false once the user asked to stop.
     virtual void beginProgress(const QString& title, int total) = 0;

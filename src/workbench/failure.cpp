@@ -52,6 +52,16 @@ Failure Failure::file(FileStep step, const QString& path, const QString& cause)
     return f;
 }
 
+Failure Failure::picture(const QString& what, const codec::CodecError& error)
+{
+    return picture(what, pictureCause(error));
+}
+
+Failure Failure::file(FileStep step, const QString& path, const codec::CodecError& error)
+{
+    return file(step, path, pictureCause(error));
+}
+
 Failure Failure::picture(const QString& what, const QString& cause)
 {
     Failure f(Kind::Picture, what, cause);

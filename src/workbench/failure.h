@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "codec/picture.h"
 #include "net/network_error.h"
 
 #include <QString>
@@ -40,8 +41,11 @@ public:
     // where the settings live. Carries no setting to offer: it was offered already.
     static Failure refusedSetting(const QString& name, const QString& problem, const QString& file);
     static Failure file(FileStep step, const QString& path, const QString& cause);
+    // A picture the codec could not write (an encoder's or the device's failure).
+    static Failure file(FileStep step, const QString& path, const codec::CodecError& error);
     // what names the picture ("D:\\a.png", or "背景图片 D:\\b.png"); cause is the codec's.
     static Failure picture(const QString& what, const QString& cause);
+    static Failure picture(const QString& what, const codec::CodecError& error);
     // The box a guard shows (its title and text) and what went wrong, for the status line.
     static Failure guard(const QString& title, const QString& text, const QString& cause);
     // What was stopped ("批量文档图去手写") and what became of its results.

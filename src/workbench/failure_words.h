@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "codec/picture.h"
 #include "net/network_error.h"
 
 #include <QString>
@@ -14,6 +15,9 @@ class Failure;
 // sentence is built once, so a reason is never wrapped twice ("无法读取图片 无法读取 …"). Access
 // tokens and the query forms of keys are masked on the way.
 QString wordsFor(const Failure& failure);
+
+// Why the codec refused a picture, without naming the file: the caller's sentence names it once.
+QString pictureCause(const codec::CodecError& error);
 
 // A path as the person's system writes it (backslashes on Windows).
 QString shownPath(const QString& path);

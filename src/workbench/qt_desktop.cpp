@@ -231,6 +231,13 @@ void QtDesktop::status(const QString& line)
     }
 }
 
+void QtDesktop::showBusy(const QString& what, int done, int total)
+{
+    if (busy_) {
+        busy_(what, done, total);
+    }
+}
+
 void QtDesktop::beginProgress(const QString& title, int total)
 {
     delete progress_;

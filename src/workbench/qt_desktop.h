@@ -46,12 +46,15 @@ public:
     void pause(std::chrono::milliseconds duration) override;
     void showResult(const QString& path) override;
     void status(const QString& line) override;
+    void showBusy(const QString& what, int done, int total) override;
     void beginProgress(const QString& title, int total) override;
     bool stepProgress(int done, const QString& label) override;
     void endProgress() override;
     void minimizeWorkbench() override;
     void restoreWorkbench() override;
 
+    // The window dialogs belong to, and that leaves the screen for a capture.
+    void setWindow(QWidget* window) { window_ = window; }
     // Without one, offerSettings() is a plain message.
     void setSettingsEditor(SettingsEditor editor) { settingsEditor_ = std::move(editor); }
     // Without one, dialogs open where the platform chooses. The memory outlives this desktop.

@@ -36,7 +36,8 @@ namespace {
 struct Window
 {
     test::TestWorkbench t;
-    MainWindow window{t.settings, t.http, &t.desktop, &t.console};
+    core::Session session{t.desktop, t.settings, t.http, t.console};
+    MainWindow window{session};
 };
 
 QString savePicture(test::TestWorkbench& t, const QString& name, const QImage& image)

@@ -19,7 +19,8 @@ namespace {
 struct Window
 {
     test::TestWorkbench t;
-    MainWindow window{t.settings, t.http, &t.desktop, &t.console};
+    core::Session session{t.desktop, t.settings, t.http, t.console};
+    MainWindow window{session};
 };
 
 struct Expected

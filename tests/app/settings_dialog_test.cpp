@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
+#include "core/program.h"
 #include "support/fake_platform.h"
 #include "support/fake_secret_store.h"
 #include "support/test_workbench.h"
@@ -173,7 +174,8 @@ TEST_F(DialogFixture, ANewcomerFindsTheDefaultAddressAndWhereKeysComeFrom)
     Configuration fresh(t.path(QStringLiteral("fresh.ini")), &store,
                         [](const QString&) { return QString(); });
     Settings settings = fresh.load();
-    MainWindow window(settings, t.http, &t.desktop, &t.console);
+    core::Session session(t.desktop, settings, t.http, t.console);
+    MainWindow window(session);
     window.enableSettings(settings, fresh);
     const QString line = window.statusLine()->text();
     EXPECT_TRUE(line.contains(QStringLiteral("没有账户也能用本地效果"))) << line.toStdString();
@@ -264,7 +266,8 @@ TEST_F(DialogFixture, TheStatusLineTellsOnceOfAKeyFileMadeOwnerOnly)
         SCOPED_TRACE(firstStart ? "first start" : "second start");
         Configuration shared(path, nullptr, [](const QString&) { return QString(); });
         shared.load();
-        MainWindow window(t.settings, t.http, &t.desktop, &t.console);
+        core::Session session(t.desktop, t.settings, t.http, t.console);
+        MainWindow window(session);
         window.enableSettings(t.settings, shared);
         const QString line = window.statusLine()->text();
         EXPECT_EQ(line.contains(QStringLiteral("只有你能读写")), firstStart) << line.toStdString();
@@ -334,11 +337,11 @@ void answerNextModal(std::function<void(QWidget*)> answer, int triesLeft = 500)
 
 TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
 {
-    MainWindow window(t.settings, t.http);
+    core::Program program(t.settings, t.http);
+    MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     t.settings.API_KEYsx.clear();
-    auto* desktop = dynamic_cast<QtDesktop*>(&window.workbench().desktop);
-    ASSERT_NE(desktop, nullptr);
+    ASSERT_EQ(&window.workbench().desktop, static_cast<Desktop*>(&program.desktop()));
 
     QString focused;
     answerNextModal([&](QWidget* box) {
@@ -364,7 +367,8 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
 
 TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
 {
-    MainWindow window(t.settings, t.http);
+    core::Program program(t.settings, t.http);
+    MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     window.show();
     Desktop& desktop = window.workbench().desktop;
@@ -415,7 +419,8 @@ TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
 // details, "去设置" beside it, and Escape closes it like any box.
 TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape)
 {
-    MainWindow window(t.settings, t.http);
+    core::Program program(t.settings, t.http);
+    MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     t.settings.API_KEYtx.clear();
     t.settings.SECRET_KEYtx.clear();
@@ -455,7 +460,8 @@ TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape
 
 TEST_F(DialogFixture, CtrlCommaOpensTheDialogFromTheMainWindow)
 {
-    MainWindow window(t.settings, t.http, &t.desktop, &t.console);
+    core::Session session(t.desktop, t.settings, t.http, t.console);
+    MainWindow window(session);
     window.enableSettings(t.settings, configuration);
     window.show();
     QApplication::setActiveWindow(&window);

@@ -2,6 +2,7 @@
 #include "codec/jpeg_codec.h"
 #include "codec/jpeg_markers.h"
 #include "codec/picture_file.h"
+#include "workbench/failure_words.h"
 
 #include <QString>
 #include <cstdio>
@@ -167,7 +168,7 @@ TEST(JpegDecode, DamagedFilesAreRefusedInPlainWords)
             decodeJpeg(row.bytes);
             ADD_FAILURE() << "decoded";
         } catch (const CodecError& e) {
-            EXPECT_TRUE(e.reason().contains(row.says)) << e.reason().toStdString();
+            EXPECT_TRUE(pictureCause(e).contains(row.says)) << pictureCause(e).toStdString();
         }
     }
 }
@@ -179,7 +180,8 @@ TEST(JpegDecode, LimitsRefuseFromTheHeader)
         decodeJpeg(bytes, Limits{65535, 100, qint64(1) << 30});
         ADD_FAILURE() << "decoded";
     } catch (const CodecError& e) {
-        EXPECT_TRUE(e.reason().contains(QStringLiteral("32 × 16"))) << e.reason().toStdString();
+        EXPECT_TRUE(pictureCause(e).contains(QStringLiteral("32 × 16")))
+            << pictureCause(e).toStdString();
     }
 }
 

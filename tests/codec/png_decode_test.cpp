@@ -3,6 +3,7 @@
 #include "codec/jpeg_markers.h"
 #include "codec/png_codec.h"
 #include "support/png_bytes.h"
+#include "workbench/failure_words.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -276,7 +277,7 @@ TEST(PngDecode, DamagedFilesAreRefusedInPlainWords)
             decodePng(row.bytes);
             ADD_FAILURE() << "decoded";
         } catch (const CodecError& e) {
-            EXPECT_TRUE(e.reason().contains(row.reason)) << e.reason().toStdString();
+            EXPECT_TRUE(pictureCause(e).contains(row.reason)) << pictureCause(e).toStdString();
         }
     }
     EXPECT_THROW(decodePng(badData), CodecError);
@@ -308,7 +309,7 @@ TEST(PngDecode, LimitsRefuseFromTheHeaderAndNameTheLimit)
             decodePng(huge, row.limits);
             ADD_FAILURE() << "decoded";
         } catch (const CodecError& e) {
-            EXPECT_TRUE(e.reason().contains(row.says)) << e.reason().toStdString();
+            EXPECT_TRUE(pictureCause(e).contains(row.says)) << pictureCause(e).toStdString();
         }
     }
 }

@@ -125,6 +125,12 @@ void ScriptedDesktop::status(const QString& line)
     statuses << line;
 }
 
+void ScriptedDesktop::showBusy(const QString& what, int done, int total)
+{
+    busyLines << (what.isEmpty() ? QString()
+                                 : QStringLiteral("%1 %2/%3").arg(what).arg(done).arg(total));
+}
+
 void ScriptedDesktop::beginProgress(const QString& title, int total)
 {
     log_ << QStringLiteral("progress-begin %1 %2").arg(title).arg(total);

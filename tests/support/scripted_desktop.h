@@ -40,6 +40,7 @@ public:
     QStringList startedPrograms;
     std::vector<std::chrono::milliseconds> pauses;
     QStringList statuses;
+    QStringList busyLines; // "what done/total" as showBusy() reported it; "" when cleared
     QStringList shownResults;
     // A hook run when a result is shown in the preview (a window under test shows it).
     std::function<void(const QString& path)> onShowResult;
@@ -76,6 +77,7 @@ public:
     void pause(std::chrono::milliseconds duration) override;
     void showResult(const QString& path) override;
     void status(const QString& line) override;
+    void showBusy(const QString& what, int done, int total) override;
     void beginProgress(const QString& title, int total) override;
     bool stepProgress(int done, const QString& label) override;
     void endProgress() override;

@@ -75,7 +75,7 @@ TEST(JobRunner, InOrderRunsOnTheCallingThreadAndStopsBeforeTheItemAsked)
 }
 
 // How a run ends on the workers: a checkpoint that sees a stop is a stop, not a failure; any other
-// exception comes back to the caller once every thread is done, with no item started after it.
+// exception comes back to the caller once every thread is done, and stops the handing out.
 TEST(JobRunner, ACheckpointStopIsAStopAndAnErrorIsRethrownAfterTheWorkers)
 {
     Progress progress;
@@ -88,23 +88,20 @@ TEST(JobRunner, ACheckpointStopIsAStopAndAnErrorIsRethrownAfterTheWorkers)
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.finished, 0);
 
-    std::atomic<int> startedAfterError{0};
-    std::atomic<bool> failed{false};
+    // The other items take a while, so that a run going on past the error would start them all.
+    std::atomic<int> started{0};
     EXPECT_THROW(runInParallel(
                      200,
                      [&](int i) {
-                         if (failed) {
-                             ++startedAfterError;
-                         }
+                         ++started;
                          if (i == 0) {
-                             failed = true;
                              throw std::runtime_error("unreadable");
                          }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
                      },
                      [](int) { return true; }),
                  std::runtime_error);
-    // Items already handed out to the other cores may still start; none after those.
-    EXPECT_LE(startedAfterError.load(), QThread::idealThreadCount());
+    EXPECT_LT(started.load(), 100) << "items were still handed out after the error";
 }
 
 // One long job: a quick one shows no progress that would only flash; a slow one shows it, and
