@@ -18,6 +18,39 @@ QString hostOf(const net::NetworkError& error)
     return host.isEmpty() ? QStringLiteral("服务器") : host;
 }
 
+struct NetworkWords
+{
+    net::NetworkError::Kind kind;
+    const char* text;  // %1: the host
+    bool checkAddress; // the address may be what is wrong: the settings are offered
+};
+
+// What happened and what to do; a request that may have been counted is said not to be repeated.
+constexpr NetworkWords kNetworkWords[] = {
+    {net::NetworkError::Kind::BadAddress, "服务地址无效。", true},
+    {net::NetworkError::Kind::Unreachable,
+     "连不上 %1：网络不通，或对方拒绝了连接。请检查网络连接后再试。", false},
+    {net::NetworkError::Kind::HostNotFound,
+     "找不到服务器 %1（域名解析失败）。请检查网络连接；若网络正常，", true},
+    {net::NetworkError::Kind::TimedOut,
+     "%1 等了很久也没有回复。平台可能已经收到并计入了这次请求，所以没有自动重发；请稍后再试。",
+     false},
+    {net::NetworkError::Kind::Dropped,
+     "与 %1 的连接在收到回复前断开了。平台可能已经收到并计入了这次请求，所以没有自动重发；"
+     "请稍后再试。",
+     false},
+    {net::NetworkError::Kind::Untrusted,
+     "%1 的证书不受信任，为了安全已停止连接。请检查电脑的日期和时间，以及网络里是否有拦截加密"
+     "连接的设备或软件。",
+     false},
+    {net::NetworkError::Kind::Proxy,
+     "代理服务器出错，请求没能经由代理到达 %1。请检查系统的代理设置，或确认代理服务器正在运行。",
+     false},
+    {net::NetworkError::Kind::Redirect, "%1 把请求转到了别的服务器，为了保护令牌和密钥已停止。",
+     true},
+    {net::NetworkError::Kind::TooLarge, "%1 的回复大得不正常，已停止接收。请稍后再试。", false},
+};
+
 QString briefCause(const net::NetworkError::Details& d)
 {
     using Cause = net::NetworkError::Cause;
@@ -112,43 +145,18 @@ QString networkCause(const net::NetworkError& error)
 
 QString networkSentence(const net::NetworkError& error)
 {
-    const QString host = hostOf(error);
-    using Kind = net::NetworkError::Kind;
-    switch (error.kind()) {
-    case Kind::BadAddress:
-        return QStringLiteral("服务地址无效。") + kGoToSettings + QStringLiteral("核对服务地址。");
-    case Kind::Unreachable:
-        return QStringLiteral("连不上 %1：网络不通，或对方拒绝了连接。请检查网络连接后再试。")
-            .arg(host);
-    case Kind::HostNotFound:
-        return QStringLiteral("找不到服务器 %1（域名解析失败）。请检查网络连接；若网络正常，")
-                   .arg(host) +
-               kGoToSettings + QStringLiteral("核对服务地址。");
-    case Kind::TimedOut:
-        return QStringLiteral("%1 等了很久也没有回复。平台可能已经收到并计入了这次请求，所以没有"
-                              "自动重发；请稍后再试。")
-            .arg(host);
-    case Kind::Dropped:
-        return QStringLiteral("与 %1 的连接在收到回复前断开了。平台可能已经收到并计入了这次请求，"
-                              "所以没有自动重发；请稍后再试。")
-            .arg(host);
-    case Kind::Untrusted:
-        return QStringLiteral("%1 的证书不受信任，为了安全已停止连接。请检查电脑的日期和时间，以及"
-                              "网络里是否有拦截加密连接的设备或软件。")
-            .arg(host);
-    case Kind::Proxy:
-        return QStringLiteral("代理服务器出错，请求没能经由代理到达 %1。请检查系统的代理设置，或"
-                              "确认代理服务器正在运行。")
-            .arg(host);
-    case Kind::Redirect:
-        return QStringLiteral("%1 把请求转到了别的服务器，为了保护令牌和密钥已停止。").arg(host) +
-               kGoToSettings + QStringLiteral("核对服务地址。");
-    case Kind::TooLarge:
-        return QStringLiteral("%1 的回复大得不正常，已停止接收。请稍后再试。").arg(host);
-    case Kind::Other:
-        break;
+    for (const NetworkWords& row : kNetworkWords) {
+        if (row.kind != error.kind()) {
+            continue;
+        }
+        QString sentence = QString::fromUtf8(row.text);
+        if (sentence.contains(QLatin1String("%1"))) {
+            sentence = sentence.arg(hostOf(error));
+        }
+        return row.checkAddress ? sentence + kGoToSettings + QStringLiteral("核对服务地址。")
+                                : sentence;
     }
-    return QStringLiteral("与 %1 通信失败。请检查网络后再试。").arg(host);
+    return QStringLiteral("与 %1 通信失败。请检查网络后再试。").arg(hostOf(error));
 }
 
 QString unreachablePlatform(const net::NetworkError& error)

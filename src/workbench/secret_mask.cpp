@@ -2,7 +2,6 @@
 #include "workbench/secret_mask.h"
 
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -55,10 +54,24 @@ QString withoutSecrets(QString text, const Settings* settings)
     for (const QString& secret : secrets) {
         text.replace(secret, QStringLiteral("***"));
     }
-    static const QRegularExpression credential(
-        QStringLiteral("(access_token|client_id|client_secret)=[^&\\s\"']*"),
-        QRegularExpression::CaseInsensitiveOption);
-    return text.replace(credential, QStringLiteral("\\1=***"));
+    // Scanned by hand, not with a regular expression: failures are worded on worker threads too,
+    // and the MinGW runtime frees a thread's regular-expression stack after the thread's storage
+    // is gone, which crashes the program as the worker ends.
+    for (const QLatin1String name : {QLatin1String("access_token="), QLatin1String("client_id="),
+                                     QLatin1String("client_secret=")}) {
+        for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(name, at, Qt::CaseInsensitive)) {
+            at += name.size();
+            qsizetype end = at;
+            while (end < text.size() && !text[end].isSpace() && text[end] != u'&' &&
+                   text[end] != u'"' && text[end] != u'\'') {
+                ++end;
+            }
+            text.replace(at, end - at, QStringLiteral("***"));
+            at += 3;
+        }
+    }
+    return text;
 }
 
 } // namespace qm

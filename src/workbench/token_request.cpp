@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/token_request.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace qm {
 
 bool isKeyForm(const QString& key)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]+$"));
-    return form.match(key).hasMatch();
+    // No regular expression here: keys are checked on worker threads too (see withoutSecrets).
+    return !key.isEmpty() && std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
 }
 
 QString tokenAddress(const QString& host, const QString& apiKey, const QString& secretKey)

@@ -132,7 +132,11 @@ TEST_F(Cli, ExitStatusTellsWhetherEveryFileSucceeded)
         {"local cut-out without its model",
          {"apply", "cutout", good, "--engine", "local"},
          1,
+#ifdef _WIN32
+         "“抠图模型”组件"},
+#else
          "quillmere-cutout-model"},
+#endif
         {"unknown tool", {"tools", "spin", good}, 2, "tools --help"},
     };
     for (const auto& c : cases) {
@@ -255,6 +259,9 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
 
 TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
 {
+    if (!QM_CUTOUT_NETWORK) {
+        GTEST_SKIP() << "this build's OpenCV has no dnn module; the local cut-out is not run";
+    }
     const QString model = QStringLiteral(QM_CUTOUT_MODEL);
     if (!QFileInfo(model).isFile()) {
         GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL

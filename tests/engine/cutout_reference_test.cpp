@@ -70,6 +70,9 @@ Difference differenceFrom(const QImage& reference, const QImage& actual, double 
 
 TEST(CutoutReference, FlowerPhotoGivesTheLinuxMasksWithinOneLevelIn255)
 {
+    if (!QM_CUTOUT_NETWORK) {
+        GTEST_SKIP() << "this build's OpenCV has no dnn module; the network is not tested";
+    }
     const QString model = QStringLiteral(QM_CUTOUT_MODEL);
     if (!QFileInfo(model).isFile()) {
         GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL

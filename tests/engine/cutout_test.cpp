@@ -28,7 +28,13 @@ QString testModel()
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+#define SKIP_WITHOUT_NETWORK()                                                                     \
+    if (!QM_CUTOUT_NETWORK) {                                                                      \
+        GTEST_SKIP() << "this build's OpenCV has no dnn module; the network is not tested";        \
+    }
+
 #define SKIP_WITHOUT_MODEL()                                                                       \
+    SKIP_WITHOUT_NETWORK()                                                                         \
     if (testModel().isEmpty()) {                                                                   \
         GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL                                     \
                         " (scripts/fetch-cutout-model makes it); the network is not tested";       \
@@ -147,6 +153,7 @@ TEST(CutoutModel, VariableNamesTheOnlyPlaceAndAMissingModelIsSaidInOneSentence)
 
 TEST(CutoutModel, AFileThatIsNoModelIsRefusedByName)
 {
+    SKIP_WITHOUT_NETWORK();
     test::TestWorkbench t;
     const QString fake = t.writeFile(QStringLiteral("isnet-medium.onnx"), "not a network");
     Progress progress;

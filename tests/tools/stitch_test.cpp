@@ -284,6 +284,40 @@ QByteArray jpegOf(const QImage& image, bool progressive)
     return bytes;
 }
 
+// The long picture that whole decodes give: the first band rows of each file's whole decode,
+// in colour, encoded band by band and joined as the stitch joins them.
+QByteArray fromWholeDecodes(const std::vector<QByteArray>& files, int band)
+{
+    QByteArray expected;
+    QBuffer out(&expected);
+    out.open(QIODevice::WriteOnly);
+    codec::JpegBandJoiner joiner(out, int(files.size()) * band);
+    for (const QByteArray& file : files) {
+        codec::Picture whole = codec::decodeJpeg(file);
+        if (whole.layout() != codec::Layout::Rgb) {
+            whole = codec::converted(whole, codec::Layout::Rgb);
+        }
+        std::vector<const std::uint8_t*> rows;
+        for (int y = 0; y < band; ++y) {
+            rows.push_back(whole.row(y));
+        }
+        joiner.append(codec::encodeJpegBand(rows.data(), whole.width(), band, codec::Layout::Rgb,
+                                            codec::kDefaultJpegQuality));
+    }
+    joiner.finish();
+    return expected;
+}
+
+// The stitch of the files, named in their order, as the tool writes it.
+QByteArray stitched(const std::vector<QByteArray>& files)
+{
+    TestWorkbench t;
+    for (size_t i = 0; i < files.size(); ++i) {
+        t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
+    }
+    return bytesOf(stitchFolder(t.dir.path(), [](int, int) { return true; }).path);
+}
+
 TEST(Stitch, PicturesOfTheBandsSizeGiveThePixelsOfTheirWholeDecode)
 {
     // Pictures of exactly the band's size go from their file to their band a few rows at a time,
@@ -293,39 +327,15 @@ TEST(Stitch, PicturesOfTheBandsSizeGiveThePixelsOfTheirWholeDecode)
     for (const QSize size : {QSize(64, 48), QSize(2048, 720)}) {
         SCOPED_TRACE(size.width());
         const QImage grain = noise(size.width(), size.height());
-        const QByteArray files[] = {
+        const std::vector<QByteArray> files = {
             jpegOf(grain, true),
             jpegOf(grain.mirrored(true, false), true),
             jpegOf(grain.convertToFormat(QImage::Format_Grayscale8), false),
             test::encode(grain.mirrored(false, true), "JPEG", 100), // 4:4:4 through Qt at 100
             jpegOf(grain.mirrored(true, true), true),
         };
-        const int count = int(std::size(files));
-        TestWorkbench t;
-        for (int i = 0; i < count; ++i) {
-            t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
-        }
-        const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
-
         // The same bands from whole decodes, joined alike: the very same file.
-        QByteArray expected;
-        QBuffer out(&expected);
-        out.open(QIODevice::WriteOnly);
-        codec::JpegBandJoiner joiner(out, count * size.height());
-        for (const QByteArray& file : files) {
-            codec::Picture whole = codec::decodeJpeg(file);
-            if (whole.layout() != codec::Layout::Rgb) {
-                whole = codec::converted(whole, codec::Layout::Rgb);
-            }
-            std::vector<const std::uint8_t*> rows;
-            for (int y = 0; y < size.height(); ++y) {
-                rows.push_back(whole.row(y));
-            }
-            joiner.append(codec::encodeJpegBand(rows.data(), size.width(), size.height(),
-                                                codec::Layout::Rgb, codec::kDefaultJpegQuality));
-        }
-        joiner.finish();
-        EXPECT_TRUE(bytesOf(result) == expected);
+        EXPECT_TRUE(stitched(files) == fromWholeDecodes(files, size.height()));
     }
 }
 
@@ -356,18 +366,6 @@ TEST(Stitch, ACutOffPictureOfTheBandsSizeEndsWithNothingWritten)
     }
 }
 
-// The rows [from, from + height) of a JPEG's whole decode, encoded as a band.
-QByteArray bandOf(const QByteArray& file, int from, int height)
-{
-    const codec::Picture whole = codec::decodeJpeg(file);
-    std::vector<const std::uint8_t*> rows;
-    for (int y = from; y < from + height; ++y) {
-        rows.push_back(whole.row(y));
-    }
-    return codec::encodeJpegBand(rows.data(), whole.width(), height, codec::Layout::Rgb,
-                                 codec::kDefaultJpegQuality);
-}
-
 TEST(Stitch, LargeProgressivePicturesStartFirstYetLandInTheirBands)
 {
     // The large progressive pictures are all decoded one after another from the start, ahead of
@@ -376,7 +374,7 @@ TEST(Stitch, LargeProgressivePicturesStartFirstYetLandInTheirBands)
     const QSize size(2048, 720);
     const QImage grain = noise(size.width(), size.height());
     const QByteArray tall = jpegOf(noise(size.width(), 2 * size.height()), false);
-    const QByteArray files[] = {
+    const std::vector<QByteArray> files = {
         jpegOf(grain, false),
         tall,                                      // spills onto the next band
         jpegOf(grain.mirrored(true, false), true), // large progressive, under the spill
@@ -384,23 +382,8 @@ TEST(Stitch, LargeProgressivePicturesStartFirstYetLandInTheirBands)
         jpegOf(grain.mirrored(true, true), false),
         jpegOf(grain.transformed(QTransform().rotate(180)), true), // large progressive, last
     };
-    const int count = int(std::size(files));
-    TestWorkbench t;
-    for (int i = 0; i < count; ++i) {
-        t.writeFile(QStringLiteral("%1.jpg").arg(i), files[i]);
-    }
-    const QString result = stitchFolder(t.dir.path(), [](int, int) { return true; }).path;
-
-    QByteArray expected;
-    QBuffer out(&expected);
-    out.open(QIODevice::WriteOnly);
-    codec::JpegBandJoiner joiner(out, count * size.height());
-    for (int i = 0; i < count; ++i) {
-        // The tall one's lower half is covered whole by the next picture.
-        joiner.append(bandOf(files[i], 0, size.height()));
-    }
-    joiner.finish();
-    EXPECT_TRUE(bytesOf(result) == expected);
+    // The tall one's lower half is covered whole by the next picture.
+    EXPECT_TRUE(stitched(files) == fromWholeDecodes(files, size.height()));
 }
 
 TEST(Stitch, AStopWhileLargePicturesWaitWritesNothing)

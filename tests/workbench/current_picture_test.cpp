@@ -2,6 +2,7 @@
 #include "workbench/current_picture.h"
 #include "workbench/failure.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -52,7 +53,9 @@ TEST(CurrentPicture, UnreadableFilesFailWithTheirPath)
         picture.readAll();
         FAIL() << "read a missing file";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.reason().contains(QStringLiteral("/no/such/file.png")));
+        EXPECT_TRUE(
+            f.reason().contains(QDir::toNativeSeparators(QStringLiteral("/no/such/file.png"))))
+            << f.reason().toStdString();
     }
     picture.choose(QStringLiteral("/tmp"));
     EXPECT_THROW(picture.readAll(), Failure);
