@@ -11,7 +11,9 @@
 #include "workbench/failure_words.h"
 #include "workbench/jobs.h"
 
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <condition_variable>
@@ -61,22 +63,25 @@ codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SpareP
 // Which pictures need the heavy lane, from their headers, before anything is decoded: the lane
 // can then start on the first of them at once and work through them all while the other threads
 // take the rest, rather than the run finding a progressive photo near its end and waiting for it
-// alone. A file that cannot be read here is left to the run, which reports it in its turn.
-std::vector<char> heavyPictures(const QDir& dir, const QStringList& names, const BandShape& shape,
-                                SpareBuffers& buffers)
+// alone. Only each file's start is read, where the header lies; a file whose header is not found
+// there is left to the run, which reads it whole in its turn and still sends it to the lane if it
+// needs it, or reports it.
+std::vector<char> heavyPictures(const QDir& dir, const QStringList& names, const BandShape& shape)
 {
+    constexpr qint64 kHeaderBytes = qint64(256) << 10;
     std::vector<char> heavy(size_t(names.size()), 0);
-    QByteArray bytes = buffers.take();
     for (qsizetype j = 0; j < names.size(); ++j) {
+        // Regular files only: opening a named pipe would wait for a writer.
+        QFile file(dir.filePath(names[j]));
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
         try {
-            readFileInto(dir.filePath(names[j]), bytes);
-            const std::optional<qint64> needs = streamableBytes(bytes, shape);
+            const std::optional<qint64> needs = streamableBytes(file.read(kHeaderBytes), shape);
             heavy[size_t(j)] = needs && *needs > kHeavyDecoderBytes;
-        } catch (const Failure&) {
         } catch (const codec::CodecError&) {
         }
     }
-    buffers.give(std::move(bytes));
     return heavy;
 }
 
@@ -127,7 +132,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
     // The light pictures are handed out first, in listing order, then the heavy ones, whose
     // items only wait for the lane to finish them (so progress counts them as they end).
     const std::vector<char> heavy =
-        joined ? heavyPictures(dir, names, shape, buffers) : std::vector<char>(size_t(count), 0);
+        joined ? heavyPictures(dir, names, shape) : std::vector<char>(size_t(count), 0);
     std::vector<int> order;
     order.reserve(size_t(count));
     for (const bool pass : {false, true}) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/cutout_model.h"
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -259,14 +260,8 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
 
 TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
 {
-    if (!QM_CUTOUT_NETWORK) {
-        GTEST_SKIP() << "this build's OpenCV has no dnn module; the local cut-out is not run";
-    }
-    const QString model = QStringLiteral(QM_CUTOUT_MODEL);
-    if (!QFileInfo(model).isFile()) {
-        GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL
-                        " (scripts/fetch-cutout-model makes it); the local cut-out is not run";
-    }
+    QM_SKIP_WITHOUT_CUTOUT_MODEL();
+    const QString model = test::cutoutModel();
     const QString a = picture("a.png");
     const QString b = picture("b.png");
     const QString out = dir.filePath(QStringLiteral("out"));

@@ -5,6 +5,7 @@
 // QM_CUTOUT_REFERENCE_OUT=<folder> (the test then writes them there and skips).
 #include "engine/cutout.h"
 #include "engine/mat_picture.h"
+#include "support/cutout_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,14 +71,8 @@ Difference differenceFrom(const QImage& reference, const QImage& actual, double 
 
 TEST(CutoutReference, FlowerPhotoGivesTheLinuxMasksWithinOneLevelIn255)
 {
-    if (!QM_CUTOUT_NETWORK) {
-        GTEST_SKIP() << "this build's OpenCV has no dnn module; the network is not tested";
-    }
-    const QString model = QStringLiteral(QM_CUTOUT_MODEL);
-    if (!QFileInfo(model).isFile()) {
-        GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL
-                        " (scripts/fetch-cutout-model makes it); the network is not tested";
-    }
+    QM_SKIP_WITHOUT_CUTOUT_MODEL();
+    const QString model = test::cutoutModel();
     const RgbPicture photo = readPicture(kData + QStringLiteral("/flower.jpg"));
     Progress progress;
     const cv::Mat network = saliency(photo.rgb, model, progress);

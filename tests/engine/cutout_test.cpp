@@ -2,6 +2,7 @@
 #include "core/catalogue.h"
 #include "engine/cutout.h"
 #include "engine/local_engine.h"
+#include "support/cutout_model.h"
 #include "support/picture_files.h"
 #include "support/test_workbench.h"
 
@@ -20,25 +21,6 @@ void runCutOutLocally(Workbench& wb)
     const core::Operation& operation = *core::operationNamed(QStringLiteral("sgkoutu"));
     runLocal(wb, *operation.local, operation.label, core::localNameFormat(operation.nameFormat));
 }
-
-// The model where scripts/fetch-cutout-model left it for this build; empty when it did not.
-QString testModel()
-{
-    const QString path = QStringLiteral(QM_CUTOUT_MODEL);
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-#define SKIP_WITHOUT_NETWORK()                                                                     \
-    if (!QM_CUTOUT_NETWORK) {                                                                      \
-        GTEST_SKIP() << "this build's OpenCV has no dnn module; the network is not tested";        \
-    }
-
-#define SKIP_WITHOUT_MODEL()                                                                       \
-    SKIP_WITHOUT_NETWORK()                                                                         \
-    if (testModel().isEmpty()) {                                                                   \
-        GTEST_SKIP() << "no cut-out model at " QM_CUTOUT_MODEL                                     \
-                        " (scripts/fetch-cutout-model makes it); the network is not tested";       \
-    }
 
 // Sets QUILLMERE_CUTOUT_MODEL for one test and puts back what was there.
 struct ModelVariable
@@ -153,7 +135,7 @@ TEST(CutoutModel, VariableNamesTheOnlyPlaceAndAMissingModelIsSaidInOneSentence)
 
 TEST(CutoutModel, AFileThatIsNoModelIsRefusedByName)
 {
-    SKIP_WITHOUT_NETWORK();
+    QM_SKIP_WITHOUT_CUTOUT_NETWORK();
     test::TestWorkbench t;
     const QString fake = t.writeFile(QStringLiteral("isnet-medium.onnx"), "not a network");
     Progress progress;
@@ -192,8 +174,8 @@ QImage ballOnTable(int width, int height)
 
 TEST(CutoutModel, CutsTheSubjectOutOfAnUprightedPhotoAtItsFullSize)
 {
-    SKIP_WITHOUT_MODEL();
-    const ModelVariable variable(testModel());
+    QM_SKIP_WITHOUT_CUTOUT_MODEL();
+    const ModelVariable variable(test::cutoutModel());
     test::TestWorkbench t;
     // Stored on its side with EXIF orientation 6: the result must be the upright picture.
     const QImage upright = ballOnTable(1200, 800);
