@@ -115,8 +115,12 @@ TEST(Session, TheTransfersProgressGoesToTheDesktop)
     GTEST_SKIP() << "under Wine the loopback reply is read whole before any progress is reported, "
                     "so only the finished transfer's clearing is seen";
 #endif
+    // Half the body, then the connection closes: the transfer is always seen unfinished, however
+    // the system hands over what came (a whole reply read in one piece shows no progress).
     test::FakePlatform platform;
-    platform.script("/big", test::ScriptedReply::json(QByteArray(300 * 1024, ' ') + "{}"));
+    test::ScriptedReply half = test::ScriptedReply::json(QByteArray(300 * 1024, ' ') + "{}");
+    half.fault = test::ScriptedReply::Fault::CloseMidBody;
+    platform.script("/big", half);
     Fixture f;
     f.session.dispatch(QStringLiteral("图像去雾"), [&] {
         net::HttpRequest request;
