@@ -165,7 +165,6 @@ int runApply(const QStringList& arguments)
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
-        desktop.lastStatus.clear();
         const core::RunEnd end = session.dispatch(effect->label, [&] {
             wb.picture.choose(file);
             core::runOperation(wb, *effect);
@@ -183,8 +182,8 @@ int runApply(const QStringList& arguments)
         } else {
             ++failed;
             if (reason.isEmpty()) {
-                reason = desktop.lastStatus.isEmpty() ? QStringLiteral("没有生成结果")
-                                                      : desktop.lastStatus;
+                reason = wb.outcome.cancelled ? cancelledLine(effect->label, *wb.outcome.cancelled)
+                                              : QStringLiteral("没有生成结果");
             }
             terminal().err(withoutSecrets(
                 QStringLiteral("失败：%1：%2").arg(shownPath(file), reason), &settings));

@@ -89,10 +89,10 @@ MainWindow::MainWindow(core::Session& session) : session_(session)
     session_.lendEntries(entries_.get());
     session_.setView(this);
     // The window's own operations: the catalogue lists them, the window does them.
-    session_.bind(QStringLiteral("selectpic"), [this](Workbench&) { selectpic(); });
-    session_.bind(QStringLiteral("jietumode"), [this](Workbench&) { jietumode(); });
-    session_.bind(QStringLiteral("meitumode"), [this](Workbench&) { meitumode(); });
-    session_.bind(QStringLiteral("pastePicture"), [this](Workbench&) { pastePicture(); });
+    session_.bind(QStringLiteral("selectpic"), [this](Workbench&) { choosePicture(); });
+    session_.bind(QStringLiteral("jietumode"), [this](Workbench&) { enterScreenshotMode(); });
+    session_.bind(QStringLiteral("meitumode"), [this](Workbench&) { enterBeautifyMode(); });
+    session_.bind(QStringLiteral("pastePicture"), [this](Workbench&) { pasteClipboard(); });
 
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] { run(QStringLiteral("selectpic")); });
@@ -166,7 +166,7 @@ void MainWindow::buildPanel()
         case core::ControlKind::SpinBox:
             spin_ = new StyleSpinBox(core::rikwketc(), panel_);
             connect(spin_, &StyleSpinBox::stepped, this,
-                    [this] { printinfostock_style(session_.entries(), spin_->currentText()); });
+                    [this] { writeStyleName(session_.entries(), spin_->currentText()); });
             w = spin_;
             break;
         }
@@ -310,7 +310,7 @@ void MainWindow::chooseAtStart(const QString& path)
                       [this, path] { choosePicture(path); });
 }
 
-void MainWindow::jietumode()
+void MainWindow::enterScreenshotMode()
 {
     resize(160, 100);
     move(180, 100);
@@ -318,7 +318,7 @@ void MainWindow::jietumode()
     show();
 }
 
-void MainWindow::meitumode()
+void MainWindow::enterBeautifyMode()
 {
     resize(1400, 757);
     move(180, 100);

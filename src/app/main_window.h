@@ -60,15 +60,15 @@ public:
     bool openSettings(const QString& name = {});
 
     // The two size modes.
-    void jietumode();
-    void meitumode();
-    void selectpic();
+    void enterScreenshotMode();
+    void enterBeautifyMode();
+    void choosePicture();
     // The rest of a choice, for a path from the dialog, a drop or a paste.
     void choosePicture(const QString& path);
     // The picture named on the command line, chosen as 选择图片 would; empty text: none.
     void chooseAtStart(const QString& path);
     // Ctrl+V: a picture on the clipboard (or a copied picture file) becomes the current picture.
-    void pastePicture();
+    void pasteClipboard();
     // An effect's saved result beside the current picture, until the next choice.
     void showComparison(const QString& result);
 

@@ -26,7 +26,7 @@ namespace {
 constexpr QSize kPreviewSize(1280, 600);
 } // namespace
 
-void MainWindow::selectpic()
+void MainWindow::choosePicture()
 {
     const QString path = workbench().desktop.openFile(DialogKind::Picture);
     if (path.isEmpty()) {
@@ -82,7 +82,7 @@ void MainWindow::choosePicture(const QString& path)
     QCoreApplication::processEvents();
 }
 
-void MainWindow::pastePicture()
+void MainWindow::pasteClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) {

@@ -52,7 +52,7 @@ QString savePastedPicture(const QImage& image, const QString& folder, const QDat
     try {
         png = codec::encodePng(codec::fromQImage(image));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("剪贴板里的图片无法存成 PNG：%1").arg(pictureCause(error)));
+        throw Failure::encoding(QStringLiteral("剪贴板里的图片"), QStringLiteral("PNG"), error);
     }
     const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Two pastes within one second get two names: the second is numbered.

@@ -33,7 +33,7 @@ QAbstractSpinBox::StepEnabled StyleSpinBox::stepEnabled() const
     return StepUpEnabled | StepDownEnabled;
 }
 
-void printinfostock_style(EntryFields& entries, const QString& spinText)
+void writeStyleName(EntryFields& entries, const QString& spinText)
 {
     if (core::rikwketc().contains(spinText)) {
         entries.setText(Entry::Style, spinText);

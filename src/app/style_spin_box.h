@@ -29,7 +29,7 @@ private:
     int index_ = -1;
 };
 
-// printinfostock_style: a step that lands on a style name writes it into the style entry.
-void printinfostock_style(EntryFields& entries, const QString& spinText);
+// A step that lands on a style name writes it into the style entry.
+void writeStyleName(EntryFields& entries, const QString& spinText);
 
 } // namespace qm::app

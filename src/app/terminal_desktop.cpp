@@ -122,10 +122,8 @@ void TerminalBar::clear()
 
 void TerminalDesktop::showResult(const QString&) {}
 
-void TerminalDesktop::status(const QString& line)
-{
-    lastStatus = line;
-}
+// The lines printed come from each run's outcome and failure, not from the status line.
+void TerminalDesktop::status(const QString&) {}
 
 void TerminalDesktop::beginProgress(const QString&, int) {}
 

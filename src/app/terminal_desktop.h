@@ -19,11 +19,10 @@ namespace qm::app {
 class TerminalDesktop : public Desktop
 {
 public:
-    QString outputFolder;              // where save dialogs put their results
-    QStringList folderAnswers;         // answers to folder dialogs, in order
-    std::vector<WrittenResult> claims; // the names save dialogs claimed, in order
-    QStringList openedPaths;           // what the window would have opened
-    QString lastStatus;
+    QString outputFolder;               // where save dialogs put their results
+    QStringList folderAnswers;          // answers to folder dialogs, in order
+    std::vector<WrittenResult> claims;  // the names save dialogs claimed, in order
+    QStringList openedPaths;            // what the window would have opened
     const Settings* settings = nullptr; // whose keys are masked in what is printed
 
     // Gives back the claims of a run that wrote nothing into them.

@@ -35,7 +35,7 @@ QByteArray encodeJpeg(const QImage& picture)
     try {
         return codec::encodeJpeg(codec::fromQImage(picture));
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("截图无法编码为 JPEG：%1").arg(pictureCause(error)));
+        throw Failure::encoding(QStringLiteral("截图"), QStringLiteral("JPEG"), error);
     }
 }
 

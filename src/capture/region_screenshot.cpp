@@ -26,7 +26,7 @@ private:
 };
 } // namespace
 
-void vabojietu(Workbench& wb, ScreenGrabber& grabber)
+void regionScreenshot(Workbench& wb, ScreenGrabber& grabber)
 {
     wb.desktop.minimizeWorkbench();
     const RestoreOnExit restore(wb.desktop);
@@ -54,10 +54,10 @@ void vabojietu(Workbench& wb, ScreenGrabber& grabber)
     }
 }
 
-void vabojietu(Workbench& wb)
+void regionScreenshot(Workbench& wb)
 {
     QtScreenGrabber grabber;
-    vabojietu(wb, grabber);
+    regionScreenshot(wb, grabber);
 }
 
 } // namespace qm::capture

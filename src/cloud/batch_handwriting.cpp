@@ -46,7 +46,7 @@ WrittenResult qushouxie_dan(Workbench& wb, const QString& filename, const QStrin
     return written;
 }
 
-void quchushouxiemany(Workbench& wb)
+void removeHandwritingInFolder(Workbench& wb)
 {
     wb.desktop.message(QStringLiteral("注意"), QStringLiteral("先选择原件图片位置.再选择输出位置"));
     // Missing keys are named before the user picks folders, not in the middle of a batch.

@@ -10,7 +10,7 @@
 namespace qm::cloud {
 
 // "批量文档图去手写": every picture of a chosen folder cleaned into a chosen output folder.
-void quchushouxiemany(Workbench& wb);
+void removeHandwritingInFolder(Workbench& wb);
 
 // One picture: a fresh token, the handwriting-removal request, the result written to
 // output_filename, or the next free name when that is taken.

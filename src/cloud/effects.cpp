@@ -19,7 +19,7 @@ void runEffect(Workbench& wb, const Effect& effect)
     saveAndOpen(wb, result, effect.nameFormat);
 }
 
-void quzao(Workbench& wb, const QString& nameFormat)
+void denoise(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QStringLiteral("/rest/2.0/image-process/v1/denoise");
     platform::checkSettings(wb, CredentialSet::Effects);
@@ -32,7 +32,7 @@ void quzao(Workbench& wb, const QString& nameFormat)
     saveAndOpen(wb, result, nameFormat);
 }
 
-void zdy_style(Workbench& wb, const QString& nameFormat)
+void customStyle(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QStringLiteral("/rest/2.0/image-process/v1/customize_stylization");
     wb.desktop.message(QStringLiteral("注意"),
@@ -51,7 +51,7 @@ void zdy_style(Workbench& wb, const QString& nameFormat)
     saveAndOpen(wb, result, nameFormat);
 }
 
-void quchushouxie(Workbench& wb, const QString& nameFormat)
+void removeHandwriting(Workbench& wb, const QString& nameFormat)
 {
     const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
     platform::checkSettings(wb, CredentialSet::Handwriting);

@@ -23,8 +23,8 @@ struct Effect
 void runEffect(Workbench& wb, const Effect& effect);
 
 // The three effects with steps of their own, each saving its result as nameFormat says.
-void quzao(Workbench& wb, const QString& nameFormat);
-void zdy_style(Workbench& wb, const QString& nameFormat);
-void quchushouxie(Workbench& wb, const QString& nameFormat);
+void denoise(Workbench& wb, const QString& nameFormat);
+void customStyle(Workbench& wb, const QString& nameFormat);
+void removeHandwriting(Workbench& wb, const QString& nameFormat);
 
 } // namespace qm::cloud

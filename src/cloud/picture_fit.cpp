@@ -77,7 +77,7 @@ QByteArray encodeJpeg(const QImage& image)
     try {
         return codec::encodeJpeg(codec::fromQImage(image), kJpegQuality);
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("图片无法重新编码为 JPEG：%1").arg(pictureCause(e)));
+        throw Failure::encoding(QStringLiteral("缩小后的图片"), QStringLiteral("JPEG"), e);
     }
 }
 

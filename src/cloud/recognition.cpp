@@ -30,15 +30,13 @@ void writeReport(const QString& path, const QString& text)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        throw Failure(QStringLiteral("无法写入 %1：%2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Failure::file(Failure::FileStep::Write, path, file.errorString());
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Failure(
-            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+        throw Failure::file(Failure::FileStep::Write, path, reason);
     }
 }
 
@@ -79,7 +77,7 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
         wb.cancelled(dialog.kind);
-        throw Failure(QStringLiteral("没有选择保存位置，报告未保存"));
+        throw Failure::cancelled(dialog.kind);
     }
     writeReport(path, report);
     wb.desktop.pause(std::chrono::seconds(2));
@@ -97,12 +95,12 @@ QString reportLines(QString reply)
     return reply;
 }
 
-void shadongwu(Workbench& wb)
+void recogniseAnimal(Workbench& wb)
 {
     recognize(wb, kAnimal);
 }
 
-void shazhiwu(Workbench& wb)
+void recognisePlant(Workbench& wb)
 {
     recognize(wb, kPlant);
 }

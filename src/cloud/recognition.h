@@ -8,8 +8,8 @@
 namespace qm::cloud {
 
 // "这是啥动物" / "这是啥植物": the classification service's answer saved as a text report.
-void shadongwu(Workbench& wb);
-void shazhiwu(Workbench& wb);
+void recogniseAnimal(Workbench& wb);
+void recognisePlant(Workbench& wb);
 
 // The reply broken into lines: "[{", then "},{", then "}]," each become a line feed, in that
 // order; nothing else changes.

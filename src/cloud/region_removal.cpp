@@ -10,6 +10,7 @@
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/guard.h"
+#include "workbench/region_entries.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
 
@@ -24,26 +25,6 @@ namespace qm::cloud {
 namespace {
 
 constexpr char kInpaintingPath[] = "/rest/2.0/image-process/v1/inpainting";
-
-void startPaintProgram(Workbench& wb)
-{
-    // A fixed path beside the working directory; nothing a service says chooses the program.
-    const QString program =
-        QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("zarnik/mspaint.exe")));
-    if (!wb.desktop.startProgram(program)) {
-        throw Failure(QStringLiteral("无法启动画图程序 %1").arg(program));
-    }
-}
-
-qint64 coordinate(const Workbench& wb, Entry entry)
-{
-    const QString text = wb.entries.text(entry);
-    const std::optional<qint64> value = wholeNumber(text);
-    if (!value) {
-        throw Failure(QStringLiteral("“%1”处不是整数：%2").arg(placeholderOf(entry), text));
-    }
-    return *value;
-}
 
 qint64 difference(qint64 edge, qint64 start)
 {
@@ -101,25 +82,20 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
     try {
         return codec::encodePng(codec::fromQImage(placed));
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("结果无法编码为 PNG：%1").arg(pictureCause(e)));
+        throw Failure::encoding(QStringLiteral("区域去除的结果"), QStringLiteral("PNG"), e);
     }
 }
 
 void removeRegion(Workbench& wb, const QString& nameFormat)
 {
-    if (anyRectanglePlaceholderLeft(wb.entries)) {
-        startPaintProgram(wb);
-    }
+    measureRegionWhileMissing(wb);
     const QByteArray file = wb.picture.readAll();
     const platform::FittedPicture fitted =
         platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
     const QByteArray picture = fitted.bytes.toBase64();
     QString token = platform::accessToken(wb, CredentialSet::Effects);
 
-    const qint64 left = coordinate(wb, Entry::Left);
-    const qint64 top = coordinate(wb, Entry::Top);
-    const qint64 right = coordinate(wb, Entry::Right);
-    const qint64 bottom = coordinate(wb, Entry::Bottom);
+    const auto [left, top, right, bottom] = readRegionEntries(wb.entries);
     const bool scaled = !fitted.note.isEmpty();
     QRect onPhoto;
     // Within the limits, plain differences: the service judges a rectangle that is empty or lies
@@ -160,7 +136,7 @@ const GuardBox kInputGuard{QStringLiteral("注意"), QStringLiteral("缺少区�
 
 } // namespace
 
-void quyubetter(Workbench& wb, const QString& nameFormat)
+void removeMarkedRegion(Workbench& wb, const QString& nameFormat)
 {
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"

@@ -109,8 +109,9 @@ Operation windowOwn(const char* handler, const char* label)
 
 Operation regionRemoval()
 {
-    Operation op = onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png", cloud::quyubetter),
-                              aiPlatform(CredentialSet::Effects), "inpaint");
+    Operation op =
+        onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png", cloud::removeMarkedRegion),
+                   aiPlatform(CredentialSet::Effects), "inpaint");
     op.reads = {kRectangleEntries.begin(), kRectangleEntries.end()};
     op.local = engine::LocalForm{engine::inpaintJob(), {}, true};
     return op;
@@ -118,7 +119,7 @@ Operation regionRemoval()
 
 Operation denoising()
 {
-    Operation op = onPlatform(named("quzao", "图像去噪", "%s-图像去噪.png", cloud::quzao),
+    Operation op = onPlatform(named("quzao", "图像去噪", "%s-图像去噪.png", cloud::denoise),
                               aiPlatform(CredentialSet::Effects), "denoise");
     op.reads = {Entry::Denoise};
     op.local = engine::LocalForm{engine::denoiseJob(), {}, false};
@@ -129,8 +130,8 @@ Operation denoising()
 // local one is offered under that same suggestion with "-本地".
 Operation cutoutForms(QStringList needs)
 {
-    Operation op =
-        onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::sgkoutu), std::move(needs), "cutout");
+    Operation op = onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::cutOutBackground),
+                              std::move(needs), "cutout");
     op.nameFormat = QStringLiteral("未命名抠图.png");
     return op;
 }
@@ -157,7 +158,8 @@ QList<Control> buildPanel()
     return {
         button("b1xt", 15, 1, 0, windowOwn("selectpic", "选择图片")),
         button("b16jietu", 15, 0, 0,
-               operation("vabojietu", "框选截图", [](Workbench& wb) { capture::vabojietu(wb); })),
+               operation("vabojietu", "框选截图",
+                         [](Workbench& wb) { capture::regionScreenshot(wb); })),
         button("b0chsmall2", 15, 3, 0, windowOwn("jietumode", "截图模式")),
         button("b0chbig2", 15, 2, 0, windowOwn("meitumode", "美图模式")),
         button("b3warm", 15, 4, 0,
@@ -205,16 +207,18 @@ QList<Control> buildPanel()
                    pictureJob(engine::pencil))),
         entry("sizeofzaost", Entry::Style, 22, 18, 3, "var7base2liest"),
         entry("txtoftgtget", Entry::Title, 22, 18, 2, "var7tgtget"),
-        button("", 15, 23, 0, paintingOp("AIgetImage", "BD-AI创作bkp", painting::AIgetImage, sdk)),
+        button("", 15, 23, 0,
+               paintingOp("AIgetImage", "BD-AI创作bkp", painting::paintWithSdk, sdk)),
         button("b2cartoon3", 15, 18, 1,
-               paintingOp("AIgetImage2advv", "参考图+AI创作", painting::AIgetImage2advv,
+               paintingOp("AIgetImage2advv", "参考图+AI创作", painting::paintFromReference,
                           paintingKeys)),
-        button("b2shadongwu", 15, 22, 5,
-               onPlatform(operation("shadongwu", "这是啥动物", cloud::shadongwu), recognition)),
+        button(
+            "b2shadongwu", 15, 22, 5,
+            onPlatform(operation("shadongwu", "这是啥动物", cloud::recogniseAnimal), recognition)),
         button("b2shazhiwu", 15, 22, 6,
-               onPlatform(operation("shazhiwu", "这是啥植物", cloud::shazhiwu), recognition)),
+               onPlatform(operation("shazhiwu", "这是啥植物", cloud::recognisePlant), recognition)),
         button("b2cartoon2", 15, 18, 0,
-               paintingOp("AIgetImage2", "BDY-AI创作", painting::AIgetImage2, paintingKeys)),
+               paintingOp("AIgetImage2", "BDY-AI创作", painting::paintFromTitle, paintingKeys)),
         {ControlKind::SpinBox,
          QStringLiteral("stylespin"),
          10,
@@ -230,9 +234,10 @@ QList<Control> buildPanel()
                                 "/rest/2.0/image-process/v1/doc_repair", "%s-去除底纹.png", {},
                                 "result"),
                          pictureJob(engine::cleanDocument))),
-        button("b11pinjiezx", 15, 19, 3, operation("pinjiezx", "多JPG图纵向拼接", tools::pinjiezx)),
+        button("b11pinjiezx", 15, 19, 3,
+               operation("pinjiezx", "多JPG图纵向拼接", tools::stitchFolder)),
         button("b11xuduopng2jpg", 12, 19, 4,
-               operation("xuduopng2jpg", "批量PNG转JPG", tools::xuduopng2jpg)),
+               operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngFolder)),
         button("b15quyub", 15, 22, 0, regionRemoval()),
         entry("varzuoshang_x", Entry::Left, 20, 22, 1, "var1zuoshang_x"),
         entry("varzuoshang_y", Entry::Top, 10, 22, 2, "var2zuoshang_y"),
@@ -240,7 +245,8 @@ QList<Control> buildPanel()
         entry("varzuoxia_y", Entry::Bottom, 10, 22, 4, "var4zuoxia_y"),
         entry("entry3", Entry::Rows, 20, 18, 6, "entry3v"),
         entry("entry4", Entry::Columns, 20, 19, 6, "entry4v"),
-        button("bcutimg", 15, 20, 6, operation("cutimgla", "切割图片几段几条？", tools::cutimgla)),
+        button("bcutimg", 15, 20, 6,
+               operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid)),
         button("b9RXdmh", 15, 20, 0,
                effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
                       "%s-人像动漫化.png")),
@@ -249,20 +255,21 @@ QList<Control> buildPanel()
             withLocal(styleTransfer("Tx2cartoon", "卡通画风格", "cartoon", "%s-变卡通画风后.png"),
                       pictureJob(engine::cartoon))),
         button("bzdyfg", 15, 20, 2,
-               onPlatform(named("zdy_style", "自定义风格", "%s-自定义风后.png", cloud::zdy_style),
+               onPlatform(named("zdy_style", "自定义风格", "%s-自定义风后.png", cloud::customStyle),
                           aiPlatform(CredentialSet::Effects))),
-        button("bzdyfgbg", 15, 20, 3, operation("zdy_bg", "自定义背景", cutout::zdy_bg)),
-        button("bd90degree", 20, 18, 5, operation("zhuan90du", "顺时针转90度", tools::zhuan90du)),
+        button("bzdyfgbg", 15, 20, 3, operation("zdy_bg", "自定义背景", cutout::customBackground)),
+        button("bd90degree", 20, 18, 5,
+               operation("zhuan90du", "顺时针转90度", tools::turnClockwise)),
         button("bd90degreeni", 20, 19, 5,
-               operation("zhuan90duni", "逆时针转90度", tools::zhuan90duni)),
+               operation("zhuan90duni", "逆时针转90度", tools::turnCounterClockwise)),
         button("bdqushouxie", 15, 20, 4,
-               onPlatform(
-                   named("quchushouxie", "文档图去手写", "%s-去除手写.png", cloud::quchushouxie),
-                   aiPlatform(CredentialSet::Handwriting), "handwriting")),
-        button(
-            "bdqushouxiemany", 20, 20, 5,
-            onPlatform(operation("quchushouxiemany", "批量文档图去手写", cloud::quchushouxiemany),
-                       aiPlatform(CredentialSet::Handwriting))),
+               onPlatform(named("quchushouxie", "文档图去手写", "%s-去除手写.png",
+                                cloud::removeHandwriting),
+                          aiPlatform(CredentialSet::Handwriting), "handwriting")),
+        button("bdqushouxiemany", 20, 20, 5,
+               onPlatform(operation("quchushouxiemany", "批量文档图去手写",
+                                    cloud::removeHandwritingInFolder),
+                          aiPlatform(CredentialSet::Handwriting))),
     };
 }
 

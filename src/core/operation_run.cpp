@@ -63,8 +63,10 @@ void runOperation(Workbench& wb, const Operation& operation)
     }
     const std::optional<engine::EngineMode> mode = engine::engineMode(wb.settings.engine);
     if (!mode) {
-        throw Failure(QStringLiteral("设置 engine 只能是 auto、cloud 或 local，现在是“%1”（%2）")
-                          .arg(wb.settings.engine, wb.settings.filePath));
+        throw Failure::refusedSetting(
+            QStringLiteral("engine"),
+            QStringLiteral("只能是 auto、cloud 或 local，现在是“%1”").arg(wb.settings.engine),
+            wb.settings.filePath);
     }
     const bool hasLocal = operation.local.has_value();
     const bool ready = firstProblem(wb.settings, operation.settings).isEmpty();

@@ -77,7 +77,8 @@ QByteArray encodeComposite(const QImage& result, const QString& outPath)
         const codec::Picture picture = codec::fromQImage(result);
         return png ? codec::encodePng(picture) : codec::encodeJpeg(picture, 50);
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法编码混合结果：%1").arg(pictureCause(error)));
+        throw Failure::encoding(QStringLiteral("混合结果"),
+                                png ? QStringLiteral("PNG") : QStringLiteral("JPEG"), error);
     }
 }
 

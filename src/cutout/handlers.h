@@ -7,9 +7,9 @@ namespace qm::cutout {
 
 // "傻瓜抠图": the current picture through the background-removal service, saved where the user
 // chooses only when the service succeeded.
-void sgkoutu(Workbench& wb);
+void cutOutBackground(Workbench& wb);
 
 // "自定义背景": the current (transparent) picture laid over a background the user chooses.
-void zdy_bg(Workbench& wb);
+void customBackground(Workbench& wb);
 
 } // namespace qm::cutout

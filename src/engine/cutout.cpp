@@ -22,8 +22,7 @@ cv::dnn::Net loadNet(const QString& modelPath)
     // which Windows reads in the local code page, so a folder with Chinese in its name would fail.
     QFile file(modelPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取抠图模型 %1：%2")
-                          .arg(QDir::toNativeSeparators(modelPath), file.errorString()));
+        throw Failure::file(Failure::FileStep::Read, modelPath, file.errorString());
     }
     const QByteArray bytes = file.readAll();
     file.close();

@@ -6,6 +6,7 @@
 #include "engine/mat_picture.h"
 #include "workbench/guard.h"
 #include "workbench/jobs.h"
+#include "workbench/region_entries.h"
 #include "workbench/save_and_open.h"
 #include "workbench/whole_number.h"
 
@@ -25,37 +26,15 @@ int denoiseStrength(const Workbench& wb)
     }
     const std::optional<qint64> value = wholeNumber(text);
     if (!value || *value < kMinStrength || *value > kMaxStrength) {
-        throw Failure(QStringLiteral("去噪系数要是 %1 到 %2 之间的整数，现在是“%3”")
-                          .arg(kMinStrength)
-                          .arg(kMaxStrength)
-                          .arg(text));
+        throw Failure::entry(
+            QStringLiteral("去噪系数"), text,
+            QStringLiteral(" %1 到 %2 之间的整数").arg(kMinStrength).arg(kMaxStrength));
     }
     return int(*value);
 }
 
-qint64 coordinate(const Workbench& wb, Entry entry)
-{
-    const QString text = wb.entries.text(entry);
-    const std::optional<qint64> value = wholeNumber(text);
-    if (!value) {
-        throw Failure(QStringLiteral("“%1”处不是整数：%2").arg(placeholderOf(entry), text));
-    }
-    return *value;
-}
-
-struct Region
-{
-    qint64 left, top, right, bottom;
-};
-
-Region readRegion(const Workbench& wb)
-{
-    return {coordinate(wb, Entry::Left), coordinate(wb, Entry::Top), coordinate(wb, Entry::Right),
-            coordinate(wb, Entry::Bottom)};
-}
-
 // The part of the region inside the picture; Failure when nothing of it is.
-cv::Rect regionInside(const Region& r, const cv::Mat& picture)
+cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
 {
     const qint64 left = std::max<qint64>(r.left, 0);
     const qint64 top = std::max<qint64>(r.top, 0);
@@ -92,15 +71,6 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
         QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), form.note));
 }
 
-void startPaintProgram(Workbench& wb)
-{
-    const QString program =
-        QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("zarnik/mspaint.exe")));
-    if (!wb.desktop.startProgram(program)) {
-        throw Failure(QStringLiteral("无法启动画图程序 %1").arg(program));
-    }
-}
-
 // Region removal keeps its own steps: the instructions first, the paint program while an entry
 // still holds its placeholder, and one box for whatever is wrong with the input.
 void removeRegionLocally(Workbench& wb, const LocalForm& form, const QString& label,
@@ -112,9 +82,7 @@ void removeRegionLocally(Workbench& wb, const LocalForm& form, const QString& la
     const GuardBox inputGuard{QStringLiteral("注意"),
                               QStringLiteral("缺少区域坐标参数或其他问题..")};
     guarded(wb, inputGuard, [&] {
-        if (anyRectanglePlaceholderLeft(wb.entries)) {
-            startPaintProgram(wb);
-        }
+        measureRegionWhileMissing(wb);
         process(wb, form, label, nameFormat);
     });
 }
@@ -139,7 +107,7 @@ JobMaker denoiseJob()
 JobMaker inpaintJob()
 {
     return [](const Workbench& wb) -> Job {
-        const Region region = readRegion(wb);
+        const RegionEntries region = readRegionEntries(wb.entries);
         return [region](const cv::Mat& p, Progress& progress) {
             return inpaintRegion(p, regionInside(region, p), progress);
         };

@@ -72,7 +72,7 @@ QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
                                                  grey ? QByteArray() : icc},
                                 codec::PngEffort::Fast);
     } catch (const codec::CodecError& error) {
-        throw Failure(QStringLiteral("无法生成 PNG：%1").arg(pictureCause(error)));
+        throw Failure::encoding(QStringLiteral("结果"), QStringLiteral("PNG"), error);
     }
 }
 

@@ -11,12 +11,12 @@ namespace qm::painting {
 
 // "BDY-AI创作": one painting of the title in the style entry's style, through the task protocol's
 // first form; the picture's address opens in the browser.
-void AIgetImage2(Workbench& wb);
+void paintFromTitle(Workbench& wb);
 // "参考图+AI创作": the title and the current picture through the second form; the style entry
 // holds the change degree.
-void AIgetImage2advv(Workbench& wb);
+void paintFromReference(Workbench& wb);
 // "BD-AI创作bkp": two paintings through the SDK layer; the service's page, then both pictures.
-void AIgetImage(Workbench& wb);
+void paintWithSdk(Workbench& wb);
 
 // What the steps of one run share: its token, renewed when the platform says it has expired, and
 // the recoveries its fetches have used. Both fetches draw on one budget, so recovery adds no more

@@ -28,8 +28,8 @@ void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& p
     const QString style = wb.painting.style.value_or(QString());
     const std::optional<qint64> changeDegree = wholeNumber(style);
     if (!changeDegree) {
-        throw Failure(QStringLiteral("风格框里的“%1”不是整数，参考图创作需要相似度数值 1-8")
-                          .arg(style.left(40)));
+        throw Failure::entry(QStringLiteral("风格框里的相似度"), style.left(40),
+                             QStringLiteral(" 1 到 8 的整数"));
     }
     platform::Recoveries used;
     const net::JsonValue reply =
@@ -41,16 +41,14 @@ void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& p
 void maingetaiadv(Workbench& wb, PaintingRun& run)
 {
     QString& t = requireToken(run.token);
-    if (!wb.painting.myaizpidadv) {
-        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
-    }
+    const net::JsonValue& taskId = requireTaskId(wb.painting.myaizpidadv);
     const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kFetchPathAdv), t, run.fetches,
-                 fetchBodyAdv(*wb.painting.myaizpidadv), QStringLiteral("参考图创作结果查询"));
+        postTask(wb, QString::fromLatin1(kFetchPathAdv), t, run.fetches, fetchBodyAdv(taskId),
+                 QStringLiteral("参考图创作结果查询"));
     wb.painting.myaizplinkadv = pictureAddressFromAdv(reply);
 }
 
-void AIgetImage2advv(Workbench& wb)
+void paintFromReference(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Painting);

@@ -15,7 +15,7 @@ const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.")};
 
 } // namespace
 
-void AIgetImage(Workbench& wb)
+void paintWithSdk(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost"), QStringLiteral("wxpage")});
     wb.requireCredentials(CredentialSet::Sdk);

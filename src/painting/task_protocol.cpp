@@ -113,4 +113,12 @@ QString& requireToken(std::optional<QString>& token)
     return *token;
 }
 
+const net::JsonValue& requireTaskId(const std::optional<net::JsonValue>& taskId)
+{
+    if (!taskId) {
+        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
+    }
+    return *taskId;
+}
+
 } // namespace qm::painting

@@ -49,5 +49,7 @@ QString pictureAddressFromAdv(const net::JsonValue& reply);
 
 // The run's token, or Failure: without one no address can be built.
 QString& requireToken(std::optional<QString>& token);
+// The task a fetch asks about, kept by the submit before it.
+const net::JsonValue& requireTaskId(const std::optional<net::JsonValue>& taskId);
 
 } // namespace qm::painting

@@ -32,16 +32,13 @@ void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run)
 void maingetai(Workbench& wb, PaintingRun& run)
 {
     QString& t = requireToken(run.token);
-    if (!wb.painting.myaizpid) {
-        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
-    }
-    const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kFetchPath), t, run.fetches,
-                 fetchBody(*wb.painting.myaizpid), QStringLiteral("绘画结果查询"));
+    const net::JsonValue& taskId = requireTaskId(wb.painting.myaizpid);
+    const net::JsonValue reply = postTask(wb, QString::fromLatin1(kFetchPath), t, run.fetches,
+                                          fetchBody(taskId), QStringLiteral("绘画结果查询"));
     wb.painting.myaizplink = pictureAddressFrom(reply);
 }
 
-void AIgetImage2(Workbench& wb)
+void paintFromTitle(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Painting);

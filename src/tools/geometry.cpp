@@ -21,12 +21,12 @@ WrittenResult turnPictureFile(const QString& path, Turn turn)
     return writePicture(quarterTurn(readUpright(path), turn), path + suffix);
 }
 
-void zhuan90du(Workbench& wb)
+void turnClockwise(Workbench& wb)
 {
     openResult(wb, turnPictureFile(wb.picture.path(), Turn::Clockwise));
 }
 
-void zhuan90duni(Workbench& wb)
+void turnCounterClockwise(Workbench& wb)
 {
     openResult(wb, turnPictureFile(wb.picture.path(), Turn::CounterClockwise));
 }

@@ -20,7 +20,7 @@ codec::Picture quarterTurn(const codec::Picture& picture, Turn turn);
 // named by its whole path with the suffix appended (the next free name when that is taken).
 WrittenResult turnPictureFile(const QString& path, Turn turn);
 
-void zhuan90du(Workbench& wb);
-void zhuan90duni(Workbench& wb);
+void turnClockwise(Workbench& wb);
+void turnCounterClockwise(Workbench& wb);
 
 } // namespace qm::tools

@@ -43,14 +43,14 @@ qint64 countIn(Workbench& wb, Entry entry, const QString& what)
 {
     const std::optional<qint64> count = wholeNumber(wb.entries.text(entry));
     if (!count) {
-        throw Failure(QStringLiteral("%1不是整数：%2").arg(what, wb.entries.text(entry)));
+        throw Failure::entry(what, wb.entries.text(entry));
     }
     return *count;
 }
 
 } // namespace
 
-void cutimgla(Workbench& wb)
+void cutIntoGrid(Workbench& wb)
 {
     wb.desktop.message(
         kTitle, QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录."));

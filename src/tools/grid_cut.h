@@ -18,6 +18,6 @@ namespace qm::tools {
 std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int columns,
                                    const QString& folder);
 
-void cutimgla(Workbench& wb);
+void cutIntoGrid(Workbench& wb);
 
 } // namespace qm::tools

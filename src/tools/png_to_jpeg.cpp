@@ -207,7 +207,7 @@ QString conversionDetails(const ConversionReport& report)
     return lines.join(QLatin1Char('\n'));
 }
 
-void xuduopng2jpg(Workbench& wb)
+void convertPngFolder(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
     wb.desktop.message(title,

@@ -57,6 +57,6 @@ ConversionReport convertPngFolder(const QString& folder,
 QString conversionMessage(const ConversionReport& report);
 QString conversionDetails(const ConversionReport& report);
 
-void xuduopng2jpg(Workbench& wb);
+void convertPngFolder(Workbench& wb);
 
 } // namespace qm::tools

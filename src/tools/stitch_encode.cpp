@@ -93,9 +93,8 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
 {
     const auto failed = [&](const codec::CodecError& error) {
         const auto* file = qobject_cast<const QFileDevice*>(&device);
-        const QString name =
-            file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("长图");
-        return Failure(QStringLiteral("无法写入 %1：%2").arg(name, pictureCause(error)));
+        return Failure::file(Failure::FileStep::Write,
+                             file ? file->fileName() : QStringLiteral("长图"), error);
     };
     // Bands a whole number of MCU rows tall are encoded apart, each by the thread that decoded
     // its picture, and joined in order; otherwise one encoder takes the rows in order.
@@ -367,7 +366,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
     // Only a stop leaves pictures out without an error; a stop that came as the last picture
     // ended writes nothing all the same, as the person asked.
     if (stopped || next < count) {
-        throw Failure(QStringLiteral("拼接已停止，没有写入任何文件"));
+        throw Failure::stopped(QStringLiteral("拼接"), QStringLiteral("没有写入任何文件"));
     }
     try {
         if (joined) {

@@ -85,4 +85,36 @@ Failure Failure::stopped(const QString& what, const QString& kept)
     return f;
 }
 
+Failure Failure::cancelled(DialogKind dialog)
+{
+    Failure f(Kind::Cancelled, {}, {});
+    f.dialog_ = dialog;
+    f.word();
+    return f;
+}
+
+Failure Failure::entry(const QString& what, const QString& text, const QString& expected)
+{
+    Failure f(Kind::Entry, what, text);
+    f.expected_ = expected;
+    f.word();
+    return f;
+}
+
+Failure Failure::program(const QString& program)
+{
+    Failure f(Kind::Program, program, {});
+    f.word();
+    return f;
+}
+
+Failure Failure::encoding(const QString& what, const QString& format,
+                          const codec::CodecError& error)
+{
+    Failure f(Kind::Encoding, what, pictureCause(error));
+    f.expected_ = format;
+    f.word();
+    return f;
+}
+
 } // namespace qm

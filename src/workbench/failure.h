@@ -3,6 +3,7 @@
 
 #include "codec/picture.h"
 #include "net/network_error.h"
+#include "workbench/desktop.h"
 
 #include <QString>
 #include <exception>
@@ -19,14 +20,18 @@ class Failure : public std::exception
 {
 public:
     enum class Kind {
-        Worded,   // a step's own sentence, made where only that step knows what to say
-        Network,  // no reply came from a host
-        Platform, // the platform answered with an error: its code's sentence
-        File,     // a file or folder that could not be read or written
-        Picture,  // a file read whole that is no picture we decode, or one over the limits
-        Setting,  // a setting missing or refused: the settings dialog is offered at it
-        Guard,    // a step whose failure shows its own box (title and text) besides the line
-        Stopped,  // the person stopped the run; nothing was kept
+        Worded,    // a step's own sentence, made where only that step knows what to say
+        Network,   // no reply came from a host
+        Platform,  // the platform answered with an error: its code's sentence
+        File,      // a file or folder that could not be read or written
+        Picture,   // a file read whole that is no picture we decode, or one over the limits
+        Setting,   // a setting missing or refused: the settings dialog is offered at it
+        Guard,     // a step whose failure shows its own box (title and text) besides the line
+        Stopped,   // the person stopped the run; nothing was kept
+        Cancelled, // the person cancelled a dialog; nothing was written
+        Entry,     // an entry's text is not the number the step needs
+        Program,   // the paint program could not be started
+        Encoding,  // a finished picture could not be encoded
     };
     enum class FileStep { Read, Write, ListFolder };
 
@@ -50,6 +55,16 @@ public:
     static Failure guard(const QString& title, const QString& text, const QString& cause);
     // What was stopped ("批量文档图去手写") and what became of its results.
     static Failure stopped(const QString& what, const QString& kept);
+    // Ends a run whose dialog was cancelled (the handler records it in the outcome first).
+    static Failure cancelled(DialogKind dialog);
+    // what names the entry ("去噪系数"), text is what it holds, expected what it must be (a whole
+    // number when empty).
+    static Failure entry(const QString& what, const QString& text, const QString& expected = {});
+    // The paint program, the one program the workbench starts.
+    static Failure program(const QString& program);
+    // what: the picture ("截图"); format: "PNG" or "JPEG".
+    static Failure encoding(const QString& what, const QString& format,
+                            const codec::CodecError& error);
 
     Kind kind() const { return kind_; }
     FileStep fileStep() const { return fileStep_; }
@@ -60,6 +75,9 @@ public:
     const QString& settingsFile() const { return settingsFile_; }
     const QString& boxTitle() const { return boxTitle_; }
     const QString& boxText() const { return boxText_; }
+    DialogKind dialog() const { return dialog_; }
+    // What an entry had to hold, or the format a picture was to be encoded in.
+    const QString& expected() const { return expected_; }
     const std::optional<net::NetworkError>& networkError() const { return network_; }
 
     // The sentence for people (failure_words).
@@ -78,6 +96,8 @@ private:
     QString settingsFile_;
     QString boxTitle_;
     QString boxText_;
+    DialogKind dialog_ = DialogKind::Result;
+    QString expected_;
     std::optional<net::NetworkError> network_;
     std::string words_;
 };

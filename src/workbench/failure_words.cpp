@@ -2,6 +2,7 @@
 #include "workbench/failure_words.h"
 
 #include "workbench/failure.h"
+#include "workbench/outcome.h"
 #include "workbench/secret_mask.h"
 
 #include <QDir>
@@ -113,6 +114,17 @@ QString unmasked(const Failure& f)
         return QStringLiteral("设置 %1 %2（%3）").arg(f.subject(), f.cause(), f.settingsFile());
     case Failure::Kind::Stopped:
         return QStringLiteral("已停止：%1，%2").arg(f.subject(), f.cause());
+    case Failure::Kind::Cancelled:
+        return QStringLiteral("已取消：%1").arg(notChosen(f.dialog()));
+    case Failure::Kind::Entry:
+        return f.expected().isEmpty()
+                   ? QStringLiteral("“%1”处不是整数：%2").arg(f.subject(), f.cause())
+                   : QStringLiteral("%1要是%2，现在是“%3”")
+                         .arg(f.subject(), f.expected(), f.cause());
+    case Failure::Kind::Program:
+        return QStringLiteral("无法启动画图程序 %1").arg(shownPath(f.subject()));
+    case Failure::Kind::Encoding:
+        return QStringLiteral("%1无法编码为 %2：%3").arg(f.subject(), f.expected(), f.cause());
     case Failure::Kind::Worded:
     case Failure::Kind::Platform:
     case Failure::Kind::Guard:

@@ -35,10 +35,14 @@ QString dialogWhat(DialogKind dialog)
 
 } // namespace
 
+QString notChosen(DialogKind dialog)
+{
+    return QStringLiteral("没有选择%1，没有写入任何文件").arg(dialogWhat(dialog));
+}
+
 QString cancelledLine(const QString& label, DialogKind dialog)
 {
-    return QStringLiteral("已取消：%1（没有选择%2，没有写入任何文件）")
-        .arg(label, dialogWhat(dialog));
+    return QStringLiteral("已取消：%1（%2）").arg(label, notChosen(dialog));
 }
 
 QString engineName(EngineUsed engine)

@@ -22,6 +22,9 @@ struct Outcome
     EngineUsed engine = EngineUsed::None;
 };
 
+// "没有选择<what the dialog asked for>，没有写入任何文件".
+QString notChosen(DialogKind dialog);
+
 // "已取消：<label>（没有选择…，没有写入任何文件）".
 QString cancelledLine(const QString& label, DialogKind dialog);
 

@@ -46,7 +46,7 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
     const QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
         wb.cancelled(dialog.kind);
-        throw Failure(QStringLiteral("没有选择保存位置，结果未保存"));
+        throw Failure::cancelled(dialog.kind);
     }
     writeFileAtomically(path, bytes);
     wb.desktop.pause(pause);

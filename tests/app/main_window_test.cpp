@@ -244,7 +244,7 @@ TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
 {
     Window w;
     w.window.show();
-    w.window.jietumode();
+    w.window.enterScreenshotMode();
     const QRect geometry = w.window.geometry();
     // The platform out of reach: a sentence far longer than 160 pixels.
     w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
@@ -271,7 +271,7 @@ TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
 
     // In the large mode the line fits and no note is needed.
     note->hide();
-    w.window.meitumode();
+    w.window.enterBeautifyMode();
     w.window.run(QStringLiteral("HeibaiTXShangse"));
     EXPECT_FALSE(note->isVisible());
 }

@@ -218,7 +218,7 @@ TEST(RegionScreenshotWithoutScreen, FailedFreezeBringsTheWindowBackAndSaysWhy)
     FailingGrabber grabber;
     grabber.failScreen = true;
     try {
-        vabojietu(*t.wb, grabber);
+        regionScreenshot(*t.wb, grabber);
         ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_FALSE(failure.reason().isEmpty());

@@ -133,7 +133,7 @@ void runCapture(Workbench& wb, ScreenGrabber& grabber, const std::function<void(
         }
     });
     watchdog.start(10000);
-    vabojietu(wb, grabber);
+    regionScreenshot(wb, grabber);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cross cursor outlived the overlay";
 }
 

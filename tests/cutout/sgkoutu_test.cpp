@@ -38,7 +38,7 @@ struct Fixture
     QString press()
     {
         try {
-            sgkoutu(*t.wb);
+            cutOutBackground(*t.wb);
             return {};
         } catch (const Failure& f) {
             return f.reason();

@@ -103,7 +103,7 @@ TEST(ZdyBg, ForegroundKindsAcceptedByTheirTransparencyRefusedBeforeTheDialogs)
         t.desktop.openAnswers << bg;
         t.desktop.saveAnswers << t.path(QStringLiteral("out.png"));
 
-        zdy_bg(*t.wb);
+        customBackground(*t.wb);
 
         if (!row.accepted) {
             ASSERT_EQ(t.desktop.messages.size(), 2u);
@@ -129,7 +129,7 @@ TEST(ZdyBg, AFileThatIsNoPictureEndsBeforeTheDialogs)
     TestWorkbench t;
     t.choose(t.writeFile(QStringLiteral("notes.png"), "just some text"));
     t.desktop.openAnswers << t.path(QStringLiteral("bg.png"));
-    EXPECT_THROW(zdy_bg(*t.wb), Failure);
+    EXPECT_THROW(customBackground(*t.wb), Failure);
     EXPECT_TRUE(t.desktop.openTitles.isEmpty());
     EXPECT_TRUE(t.desktop.saveDialogs.empty());
 }
@@ -145,7 +145,7 @@ TEST(ZdyBg, AsksForTheBackgroundThenTheNameAndOpensTheJpegAtOnce)
     t.desktop.openAnswers << bg;
     t.desktop.saveAnswers << t.path(QStringLiteral("result")); // typed without an extension
 
-    zdy_bg(*t.wb);
+    customBackground(*t.wb);
 
     const QString written = t.path(QStringLiteral("result.jpg"));
     EXPECT_EQ(t.desktop.log(), (QStringList{
@@ -183,7 +183,7 @@ TEST(ZdyBg, CancellingEitherDialogEndsWithNothingWritten)
         }
         const QStringList before = QDir(t.dir.path()).entryList(QDir::Files);
         try {
-            zdy_bg(*t.wb);
+            customBackground(*t.wb);
             ADD_FAILURE() << "a cancelled dialog must end the handler with a reason";
         } catch (const Failure& failure) {
             EXPECT_FALSE(failure.reason().contains(QStringLiteral("不是能读取的图片")));
@@ -204,7 +204,7 @@ TEST(ZdyBg, AnUnreadableBackgroundLeavesTheChosenFileUntouched)
     const QString existing = t.writeFile(QStringLiteral("keep.jpg"), "the user's own file");
     t.desktop.saveAnswers << existing;
 
-    EXPECT_THROW(zdy_bg(*t.wb), Failure);
+    EXPECT_THROW(customBackground(*t.wb), Failure);
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the user's own file"));
@@ -214,7 +214,7 @@ TEST(ZdyBg, AnUnreadableBackgroundLeavesTheChosenFileUntouched)
 TEST(ZdyBg, WithoutACurrentPictureEndsAfterTheNoticeBeforeAnyDialog)
 {
     TestWorkbench t;
-    EXPECT_THROW(zdy_bg(*t.wb), Failure);
+    EXPECT_THROW(customBackground(*t.wb), Failure);
     EXPECT_EQ(t.desktop.log(),
               QStringList{QStringLiteral("message %1: %2").arg(kIntroTitle, kIntroText)});
 }

@@ -32,7 +32,7 @@ TEST(SdkPainting, OpensTheWebPageThenTheFirstTwoOfThreePictures)
                                                                 "https://p.example/2.png",
                                                                 "https://p.example/3.png"})));
 
-    ASSERT_EQ(f.press(AIgetImage), QString());
+    ASSERT_EQ(f.press(paintWithSdk), QString());
 
     const QString page = f.t.settings.wxpage;
     EXPECT_EQ(
@@ -103,7 +103,7 @@ TEST(SdkPainting, FailuresShowTheShortRetryBox)
         SCOPED_TRACE(row.what);
         Fixture f;
         row.arrange(f);
-        EXPECT_EQ(f.press(AIgetImage), QString());
+        EXPECT_EQ(f.press(paintWithSdk), QString());
 
         QStringList boxes;
         if (row.waitingBox) {
@@ -159,7 +159,7 @@ TEST(SdkPainting, UnfinishedAnswersOfEveryShapeKeepPolling)
         f.platform.script(kFetch, ScriptedReply::json(row.unfinished));
         f.platform.script(kFetch, ScriptedReply::json(finished));
 
-        EXPECT_EQ(f.press(AIgetImage), QString());
+        EXPECT_EQ(f.press(paintWithSdk), QString());
 
         EXPECT_EQ(f.platform.requestsTo(kFetch).size(), 3u);
         EXPECT_EQ(f.pauseMillis(), (std::vector<long long>{5000, 5000, 5000, 3000, 2000}));
@@ -207,7 +207,7 @@ TEST(SdkPainting, AFailedTaskOrTheTimeLimitEndsThePolling)
             return ScriptedReply::json(fetches[std::min(int(fetches.size()) - 1, (*served)++)]);
         });
 
-        EXPECT_EQ(f.press(AIgetImage), QString());
+        EXPECT_EQ(f.press(paintWithSdk), QString());
 
         EXPECT_EQ(f.platform.requestsTo(kFetch).size(), row.fetched);
         EXPECT_EQ(f.messageTexts(), QStringList{tip(kRetry)});
@@ -227,7 +227,7 @@ TEST(SdkPainting, AShellThatRefusesEndsWithTheRetryBoxAfterWhatOpened)
     f.platform.script(kSubmit, ScriptedReply::json(kSubmitted));
     f.platform.script(kFetch, ScriptedReply::json(imageObjects(
                                   {"https://p.example/1.png", "https://p.example/2.png"})));
-    EXPECT_EQ(f.press(AIgetImage), QString());
+    EXPECT_EQ(f.press(paintWithSdk), QString());
     EXPECT_EQ(f.t.desktop.openedUrls, QStringList{f.t.settings.wxpage});
     EXPECT_EQ(f.messageTexts(), (QStringList{tip(kWaiting), tip(kRetry)}));
 }

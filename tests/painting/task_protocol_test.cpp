@@ -68,7 +68,7 @@ TEST(TaskProtocol, FirstFormSendsTitleAndStyleAsOneAsciiLine)
             f.t.entries.setText(Entry::Style, QString::fromUtf8(row.style));
         }
         scriptFirstForm(f, "42");
-        ASSERT_EQ(f.press(AIgetImage2), QString());
+        ASSERT_EQ(f.press(paintFromTitle), QString());
 
         const auto submits = f.platform.requestsTo(kSubmit);
         ASSERT_EQ(submits.size(), 1u);
@@ -100,7 +100,7 @@ TEST(TaskProtocol, SecondFormSendsThePictureAndTheChangeDegree)
         f.t.entries.setText(Entry::Title, QStringLiteral("美女"));
         f.t.entries.setText(Entry::Style, QString::fromUtf8(row.style));
         scriptSecondForm(f, "7");
-        ASSERT_EQ(f.press(AIgetImage2advv), QString());
+        ASSERT_EQ(f.press(paintFromReference), QString());
 
         const auto submits = f.platform.requestsTo(kSubmitAdv);
         ASSERT_EQ(submits.size(), 1u);
@@ -128,7 +128,7 @@ TEST(TaskProtocol, AnOversizedReferencePictureTravelsFittedAndTheFileStaysAsItWa
     const QString path = f.t.writeFile(QStringLiteral("wide.png"), wide);
     f.t.choose(path);
     scriptSecondForm(f, "7");
-    ASSERT_EQ(f.press(AIgetImage2advv), QString());
+    ASSERT_EQ(f.press(paintFromReference), QString());
 
     const auto submits = f.platform.requestsTo(kSubmitAdv);
     ASSERT_EQ(submits.size(), 1u);
@@ -161,7 +161,7 @@ TEST(TaskProtocol, TheTaskIdentifierGoesBackInTheFormItCameIn)
             Fixture f;
             f.t.entries.setText(Entry::Style, QStringLiteral("5"));
             second ? scriptSecondForm(f, id) : scriptFirstForm(f, id);
-            ASSERT_EQ(f.press(second ? AIgetImage2advv : AIgetImage2), QString());
+            ASSERT_EQ(f.press(second ? paintFromReference : paintFromTitle), QString());
             const auto fetches = f.platform.requestsTo(second ? kFetchAdv : kFetch);
             ASSERT_EQ(fetches.size(), 2u);
             const QByteArray expected = (second ? R"({"task_id": )" : R"({"taskId": )") + id + "}";

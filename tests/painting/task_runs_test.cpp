@@ -217,7 +217,7 @@ TEST(PaintingRuns, WhatTheUserSees)
         f.t.entries.setText(Entry::Style, QStringLiteral("5"));
         row.arrange(f);
         const bool text = row.form == Form::First;
-        const QString reason = f.press(text ? AIgetImage2 : AIgetImage2advv);
+        const QString reason = f.press(text ? paintFromTitle : paintFromReference);
 
         QStringList boxes{tip(text ? kOpening1 : kOpening2)};
         for (const QString& box : row.boxes) {
@@ -251,12 +251,12 @@ TEST(PaintingRuns, AFailedSubmitNeverOpensAnEarlierRunsPicture)
         });
         f.platform.script(text ? kSubmit : kSubmitAdv,
                           ScriptedReply::json(text ? kSubmitted1 : kSubmitted2));
-        ASSERT_EQ(f.press(text ? AIgetImage2 : AIgetImage2advv), QString());
+        ASSERT_EQ(f.press(text ? paintFromTitle : paintFromReference), QString());
         ASSERT_EQ(f.t.desktop.openedUrls.size(), 1);
 
         f.platform.script(text ? kSubmit : kSubmitAdv, ScriptedReply::json(kServiceError));
         f.platform.clearRequests();
-        EXPECT_FALSE(f.press(text ? AIgetImage2 : AIgetImage2advv).isEmpty());
+        EXPECT_FALSE(f.press(text ? paintFromTitle : paintFromReference).isEmpty());
         EXPECT_EQ(f.paths(), (QList<QByteArray>{kTokenPath, text ? kSubmit : kSubmitAdv}));
         EXPECT_EQ(f.t.desktop.openedUrls.size(), 1);
         EXPECT_FALSE(text ? f.t.wb->painting.myaizpid.has_value()
@@ -290,7 +290,7 @@ TEST(PaintingRuns, OnlyWebAddressesFromAReplyAreOpened)
             f.t.entries.setText(Entry::Style, QStringLiteral("5"));
             const QByteArray reply = fetchReply(form, row.address);
             scriptRun(f, form, text ? kSubmitted1 : kSubmitted2, reply, reply);
-            EXPECT_EQ(f.press(text ? AIgetImage2 : AIgetImage2advv), QString());
+            EXPECT_EQ(f.press(text ? paintFromTitle : paintFromReference), QString());
             EXPECT_EQ(f.t.desktop.openedUrls.size(), row.opened ? 1 : 0);
             EXPECT_EQ(f.t.desktop.statuses.size(), row.opened ? 0 : 1);
             EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
@@ -309,11 +309,11 @@ TEST(PaintingRuns, MissingSettingsAreNamedBeforeAnythingIsSent)
         const char* name;
     };
     const Row rows[] = {
-        {"text, painting key", AIgetImage2, &Settings::API_KEY, "API_KEY"},
-        {"reference, painting secret", AIgetImage2advv, &Settings::SECRET_KEY, "SECRET_KEY"},
-        {"reference, platform address", AIgetImage2advv, &Settings::bdhost, "bdhost"},
-        {"SDK, access key", AIgetImage, &Settings::API_KEYwx, "API_KEYwx"},
-        {"SDK, web page", AIgetImage, &Settings::wxpage, "wxpage"},
+        {"text, painting key", paintFromTitle, &Settings::API_KEY, "API_KEY"},
+        {"reference, painting secret", paintFromReference, &Settings::SECRET_KEY, "SECRET_KEY"},
+        {"reference, platform address", paintFromReference, &Settings::bdhost, "bdhost"},
+        {"SDK, access key", paintWithSdk, &Settings::API_KEYwx, "API_KEYwx"},
+        {"SDK, web page", paintWithSdk, &Settings::wxpage, "wxpage"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -334,7 +334,7 @@ TEST(PaintingRuns, ATitleOverOneHundredCharactersStopsBeforeAnythingIsSent)
     for (int i = 0; i < 100; ++i) {
         hundred += QString::fromUcs4(U"\U0001F338", 1);
     }
-    for (auto handler : {AIgetImage2, AIgetImage2advv}) {
+    for (auto handler : {paintFromTitle, paintFromReference}) {
         Fixture f;
         f.t.entries.setText(Entry::Title, hundred + QStringLiteral("猫"));
         const QString reason = f.press(handler);

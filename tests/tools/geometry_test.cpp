@@ -75,7 +75,7 @@ TEST(QuarterTurn, BothWaysAndBackThroughTheHandlers)
         test::writePicture(source, quadrants(c.format), "png");
         t.choose(source);
 
-        zhuan90du(*t.wb);
+        turnClockwise(*t.wb);
         const QString cwPath = source + QStringLiteral("顺时针90度后.jpg");
         ASSERT_EQ(t.desktop.openedPaths, QStringList{cwPath});
         const QImage cw = test::readBack(cwPath);
@@ -87,7 +87,7 @@ TEST(QuarterTurn, BothWaysAndBackThroughTheHandlers)
         EXPECT_TRUE(test::colourNear(cw, 3, 3, Qt::blue));
 
         t.choose(cwPath);
-        zhuan90duni(*t.wb);
+        turnCounterClockwise(*t.wb);
         const QString backPath = cwPath + QStringLiteral("逆时针90度后.jpg");
         ASSERT_EQ(t.desktop.openedPaths.last(), backPath);
         const QImage back = test::readBack(backPath);
@@ -102,9 +102,9 @@ TEST(QuarterTurn, BothWaysAndBackThroughTheHandlers)
 TEST(QuarterTurn, FailuresOpenNothing)
 {
     TestWorkbench t;
-    EXPECT_THROW(zhuan90du(*t.wb), Failure); // no current picture
+    EXPECT_THROW(turnClockwise(*t.wb), Failure); // no current picture
     t.choose(t.writeFile(QStringLiteral("bad.png"), "no picture"));
-    EXPECT_THROW(zhuan90duni(*t.wb), Failure);
+    EXPECT_THROW(turnCounterClockwise(*t.wb), Failure);
     EXPECT_FALSE(QFileInfo::exists(t.path("bad.png逆时针90度后.jpg")));
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }

@@ -50,7 +50,7 @@ TEST(GridCut, ThreeRowsTwoColumnsOfAThousandBySixHundredOne)
     g.counts(QStringLiteral(" 3 "), QStringLiteral("2"));
     g.t.desktop.folderAnswers << g.out;
 
-    cutimgla(*g.t.wb);
+    cutIntoGrid(*g.t.wb);
 
     EXPECT_EQ(g.written(),
               (QStringList{"0_0.png", "0_1.png", "1_0.png", "1_1.png", "2_0.png", "2_1.png"}));
@@ -83,7 +83,7 @@ TEST(GridCut, APictureCutIntoItsOwnFolderAndASecondCutReplaceNothing)
     t.entries.setText(Entry::Columns, QStringLiteral("2"));
 
     t.desktop.folderAnswers << t.dir.path();
-    cutimgla(*t.wb);
+    cutIntoGrid(*t.wb);
     EXPECT_EQ(readWholeFile(source), sourceBytes);
     EXPECT_EQ(test::readBack(t.path("0_0 (2).png")).pixel(0, 0), picture.pixel(0, 0));
     ASSERT_EQ(t.desktop.messages.size(), 2u);
@@ -92,7 +92,7 @@ TEST(GridCut, APictureCutIntoItsOwnFolderAndASecondCutReplaceNothing)
     const QByteArray firstPiece = readWholeFile(t.path("1_1.png"));
 
     t.desktop.folderAnswers << t.dir.path();
-    cutimgla(*t.wb);
+    cutIntoGrid(*t.wb);
     EXPECT_EQ(readWholeFile(source), sourceBytes);
     EXPECT_EQ(readWholeFile(t.path("1_1.png")), firstPiece);
     QStringList files = QDir(t.dir.path()).entryList(QDir::Files);
@@ -108,7 +108,7 @@ TEST(GridCut, OneByOneIsTheWholePicture)
     GridSetup g(37, 23);
     g.counts(QStringLiteral("1"), QStringLiteral("1"));
     g.t.desktop.folderAnswers << g.out;
-    cutimgla(*g.t.wb);
+    cutIntoGrid(*g.t.wb);
     EXPECT_EQ(g.written(), QStringList{"0_0.png"});
     EXPECT_EQ(test::readBack(QDir(g.out).filePath("0_0.png")).convertToFormat(g.picture.format()),
               g.picture);
@@ -131,10 +131,10 @@ TEST(GridCut, BadCountsAreRefusedBeforeAnythingIsWritten)
         g.counts(QString::fromUtf8(c.rows), QString::fromUtf8(c.columns));
         g.t.desktop.folderAnswers << g.out;
         if (c.messageBox) {
-            cutimgla(*g.t.wb);
+            cutIntoGrid(*g.t.wb);
             EXPECT_EQ(g.t.desktop.messages.size(), 2u);
         } else {
-            EXPECT_THROW(cutimgla(*g.t.wb), Failure);
+            EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
             EXPECT_EQ(g.t.desktop.messages.size(), 1u);
         }
         EXPECT_TRUE(g.written().isEmpty());
@@ -146,7 +146,7 @@ TEST(GridCut, CancelledFolderDialogWritesNothing)
 {
     GridSetup g(37, 23);
     g.counts(QStringLiteral("2"), QStringLiteral("2"));
-    cutimgla(*g.t.wb);
+    cutIntoGrid(*g.t.wb);
     EXPECT_EQ(g.t.wb->outcome.cancelled, DialogKind::GridOutput);
     EXPECT_EQ(g.t.desktop.folderTitles.size(), 1);
     EXPECT_EQ(g.t.desktop.messages.size(), 1u);
@@ -159,7 +159,7 @@ TEST(GridCut, ErrorsInsideTheGuardAreWrittenOut)
     GridSetup g(37, 23);
     g.counts(QStringLiteral("2"), QStringLiteral("2"));
     g.t.desktop.folderAnswers << g.t.path("missing/folder");
-    EXPECT_THROW(cutimgla(*g.t.wb), Failure);
+    EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
     ASSERT_EQ(g.t.console.outLines.size(), 1);
     EXPECT_TRUE(g.t.console.outLines[0].startsWith(QStringLiteral("发生错误： ")));
     EXPECT_EQ(g.t.desktop.messages.size(), 1u);
@@ -168,7 +168,7 @@ TEST(GridCut, ErrorsInsideTheGuardAreWrittenOut)
 TEST(GridCut, NoCurrentPictureEndsBeforeTheFolderDialog)
 {
     TestWorkbench t;
-    EXPECT_THROW(cutimgla(*t.wb), Failure);
+    EXPECT_THROW(cutIntoGrid(*t.wb), Failure);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.folderTitles.isEmpty());
 }

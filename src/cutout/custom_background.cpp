@@ -7,7 +7,7 @@
 
 namespace qm::cutout {
 
-void zdy_bg(Workbench& wb)
+void customBackground(Workbench& wb)
 {
     wb.desktop.message(QStringLiteral("注意"),
                        QStringLiteral("已经选择图片（透明），现在选择背景，输出混合图层画面。."));
@@ -16,7 +16,8 @@ void zdy_bg(Workbench& wb)
     // Judged before any dialog, so a picture without transparency costs the user no choices.
     switch (foregroundKind(readPictureFile(foreground))) {
     case ForegroundKind::Unreadable:
-        throw Failure(QStringLiteral("当前图片无法读取为图片：%1").arg(foreground));
+        throw Failure::picture(QStringLiteral("当前图片 %1").arg(shownPath(foreground)),
+                               QStringLiteral("不是能识别的图片格式"));
     case ForegroundKind::Opaque:
         wb.desktop.message(QStringLiteral("注意"), kNeedsTransparency);
         return;
@@ -27,7 +28,7 @@ void zdy_bg(Workbench& wb)
     const QString background = wb.desktop.openFile(DialogKind::Background);
     if (background.isEmpty()) {
         wb.cancelled(DialogKind::Background);
-        throw Failure(QStringLiteral("没有选择背景图片"));
+        throw Failure::cancelled(DialogKind::Background);
     }
     SaveDialog dialog;
     dialog.kind = DialogKind::Composite;
@@ -36,7 +37,7 @@ void zdy_bg(Workbench& wb)
     const QString out = wb.desktop.saveFile(dialog);
     if (out.isEmpty()) {
         wb.cancelled(dialog.kind);
-        throw Failure(QStringLiteral("保存已取消，没有写入任何文件"));
+        throw Failure::cancelled(dialog.kind);
     }
     CompositePng(foreground, background, out);
     openResult(wb, out);

@@ -25,7 +25,7 @@ QByteArray contentTypeOf(const QByteArray& bytes)
 
 } // namespace
 
-void sgkoutu(Workbench& wb)
+void cutOutBackground(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("kthost"), QStringLiteral("API_KEYkt")});
     QString path = wb.picture.path();
@@ -81,7 +81,7 @@ void sgkoutu(Workbench& wb)
     const QString out = wb.desktop.saveFile(dialog);
     if (out.isEmpty()) {
         wb.cancelled(dialog.kind);
-        throw Failure(QStringLiteral("保存已取消，抠图结果没有写入"));
+        throw Failure::cancelled(dialog.kind);
     }
     writeFileAtomically(out, reply.body);
     openResult(wb, out);
