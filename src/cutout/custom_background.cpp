@@ -3,6 +3,7 @@
 #include "cutout/handlers.h"
 #include "cutout/picture_reading.h"
 #include "workbench/failure.h"
+#include "workbench/failure_words.h"
 #include "workbench/save_and_open.h"
 
 namespace qm::cutout {

@@ -207,7 +207,7 @@ QString conversionDetails(const ConversionReport& report)
     return lines.join(QLatin1Char('\n'));
 }
 
-void convertPngFolder(Workbench& wb)
+void convertPngsToJpeg(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
     wb.desktop.message(title,

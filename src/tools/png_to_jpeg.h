@@ -57,6 +57,6 @@ ConversionReport convertPngFolder(const QString& folder,
 QString conversionMessage(const ConversionReport& report);
 QString conversionDetails(const ConversionReport& report);
 
-void convertPngFolder(Workbench& wb);
+void convertPngsToJpeg(Workbench& wb);
 
 } // namespace qm::tools

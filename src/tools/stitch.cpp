@@ -71,7 +71,7 @@ WrittenResult stitchFolder(const QString& folder,
     return stitchFiles(folder, jpgNamesIn(folder), progress);
 }
 
-void stitchFolder(Workbench& wb)
+void stitchJpegFolder(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
     wb.desktop.message(title, QStringLiteral("选择一个文件夹，里边放你需要纵向合并的jpg "

@@ -37,6 +37,6 @@ void stitchTo(QIODevice& device, const QString& folder, const QStringList& names
 WrittenResult stitchFolder(const QString& folder,
                            const std::function<bool(int done, int total)>& progress);
 
-void stitchFolder(Workbench& wb);
+void stitchJpegFolder(Workbench& wb);
 
 } // namespace qm::tools

@@ -171,7 +171,7 @@ TEST(Colourize, EveryFailureEndsWhereItHappensAndWritesNothing)
              f.platform.script(kColourize,
                                ScriptedReply::json("{\"image\": \"" + kResult.toBase64() + "\"}"));
          },
-         ServiceCalled, "未保存"},
+         ServiceCalled, "没有选择保存位置"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

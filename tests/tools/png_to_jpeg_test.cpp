@@ -63,7 +63,7 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
         expected.push_back({QStringLiteral("photo (2).jpg"), 12});
     }
     t.desktop.folderAnswers << t.dir.path();
-    convertPngFolder(*t.wb);
+    convertPngsToJpeg(*t.wb);
 
     for (const auto& e : expected) {
         SCOPED_TRACE(e.output.toStdString());
@@ -94,7 +94,7 @@ TEST(PngToJpeg, ACameraJpegBesideAPngOfTheSameNameIsKept)
     t.writeFile(QStringLiteral("photo.jpg"), camera);
 
     t.desktop.folderAnswers << t.dir.path();
-    convertPngFolder(*t.wb);
+    convertPngsToJpeg(*t.wb);
 
     EXPECT_EQ(readWholeFile(t.path("photo.jpg")), camera);
     EXPECT_EQ(test::readBack(t.path("photo (2).jpg")).width(), 12);
@@ -146,7 +146,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
     test::writePicture(t.path("d.png"), test::solidImage(8, 8, Qt::blue), "png");
 
     t.desktop.folderAnswers << t.dir.path();
-    convertPngFolder(*t.wb);
+    convertPngsToJpeg(*t.wb);
 
     EXPECT_TRUE(QFileInfo::exists(t.path("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(t.path("d.jpg")));
@@ -175,7 +175,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
 TEST(PngToJpeg, CancelledFolderDialogConvertsNothing)
 {
     TestWorkbench t;
-    convertPngFolder(*t.wb);
+    convertPngsToJpeg(*t.wb);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.progressLabels.isEmpty());
 }

@@ -52,7 +52,7 @@ TEST(Stitch, FirstPictureFixesTheLayout)
     t.writeFile(QStringLiteral("h.jpeg"), "neither is jpeg");
     t.desktop.folderAnswers << t.dir.path();
 
-    stitchFolder(*t.wb);
+    stitchJpegFolder(*t.wb);
 
     const QString result = t.path("mylongpic.jpg");
     EXPECT_EQ(t.desktop.openedPaths, QStringList{result});
@@ -210,7 +210,7 @@ TEST(Stitch, AFailedWriteLeavesNothingHalfWritten)
     ASSERT_TRUE(QFile::remove(t.path("mylongpic.jpg")) && QFile::remove(t.path("z.jpg")));
     ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("mylongpic.jpg")));
     t.desktop.folderAnswers << t.dir.path();
-    stitchFolder(*t.wb);
+    stitchJpegFolder(*t.wb);
     EXPECT_TRUE(QFileInfo(t.path("mylongpic.jpg")).isDir());
     EXPECT_EQ(t.desktop.openedPaths, QStringList{t.path("mylongpic (2).jpg")});
 }
@@ -222,7 +222,7 @@ TEST(Stitch, AnEarlierLongPictureIsStitchedTooAndKept)
     const QByteArray earlier = bytesOf(t.path("mylongpic.jpg"));
     t.desktop.folderAnswers << t.dir.path();
 
-    stitchFolder(*t.wb);
+    stitchJpegFolder(*t.wb);
 
     EXPECT_EQ(bytesOf(t.path("mylongpic.jpg")), earlier);
     EXPECT_EQ(t.desktop.statuses.last(),
@@ -252,7 +252,7 @@ TEST(Stitch, RefusesBeforeWritingAnything)
         TestWorkbench t;
         writeAll(t, c.pieces);
         t.desktop.folderAnswers << t.dir.path();
-        stitchFolder(*t.wb);
+        stitchJpegFolder(*t.wb);
         ASSERT_EQ(t.desktop.messages.size(), 2u);
         EXPECT_TRUE(t.desktop.messages[1].text.contains(c.message))
             << t.desktop.messages[1].text.toStdString();
@@ -267,7 +267,7 @@ TEST(Stitch, AnUnreadablePictureEndsWithNothingWritten)
     writeAll(t, {{"a.jpg", 16, 16, Qt::red}, {"c.jpg", 16, 16, Qt::red}});
     t.writeFile(QStringLiteral("b.jpg"), "no picture");
     t.desktop.folderAnswers << t.dir.path();
-    EXPECT_THROW(stitchFolder(*t.wb), Failure);
+    EXPECT_THROW(stitchJpegFolder(*t.wb), Failure);
     EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }
@@ -407,7 +407,7 @@ TEST(Stitch, AStopWhileLargePicturesWaitWritesNothing)
 TEST(Stitch, CancelledFolderDialogDoesNothing)
 {
     TestWorkbench t;
-    stitchFolder(*t.wb);
+    stitchJpegFolder(*t.wb);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }
