@@ -72,7 +72,10 @@ JpegMarkers readJpegMarkers(QByteArrayView bytes)
     qsizetype i = 2;
     while (i + 4 <= bytes.size()) {
         if (at(bytes, i) != 0xFF) {
-            break;
+            // A stray byte between segments: the decoder warns and goes on at the next 0xFF,
+            // and what it decodes is what the segments after it describe.
+            ++i;
+            continue;
         }
         const unsigned marker = at(bytes, i + 1);
         if (marker == 0xFF) {

@@ -121,6 +121,23 @@ TEST(JpegDecode, EveryCodingGivesTheColours)
     }
 }
 
+// The decoder skips stray bytes between segments to the next marker; the marker reader must see
+// the same segments, or a progressive picture after such a byte is taken for a light one (the
+// stitch then decodes two of them at once) and a profile after it is dropped.
+TEST(JpegMarkers, StrayBytesBetweenSegmentsAreSkippedAsTheDecoderSkipsThem)
+{
+    const QByteArray progressive = viaTurbo(twoColours(), TJPF_RGB, TJSAMP_420, TJFLAG_PROGRESSIVE);
+    const QByteArray icc(300, 'p');
+    for (const char* before : {"\xff\xc2", "\xff\xc4", "\xff\xe2"}) {
+        SCOPED_TRACE(before);
+        QByteArray bytes = withIccProfile(progressive, icc);
+        bytes.insert(bytes.indexOf(QByteArray(before, 2)), QByteArray("\0\x17", 2));
+        const JpegMarkers markers = readJpegMarkers(bytes);
+        EXPECT_TRUE(markers.progressive);
+        EXPECT_EQ(markers.icc, icc);
+    }
+}
+
 TEST(JpegDecode, GreyStaysGreyAndAdobeCmykIsReadInverted)
 {
     Picture grey(8, 8, Layout::Grey);
