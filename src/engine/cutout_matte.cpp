@@ -10,10 +10,12 @@ namespace qm::engine {
 
 namespace {
 
-// The guided filter's window at the mask's resolution and its smoothing: small enough that a
-// thin edge of the picture still bends the mask, large enough that noise does not. Tried on
-// photographs: a tenfold larger eps leaves a soft halo where the subject's edge is sharp.
-constexpr int kGuideRadius = 4;
+// The guided filter's window at the mask's resolution and its smoothing. A 3 x 3 window keeps
+// what the network found: on dandelion seeds a 9 x 9 one thinned the out-of-focus strands to
+// faint smears and moved the mask's half-way line off the network's (IoU 0.95 against the npm
+// package's mask of the same network, 0.97 with this window). A tenfold larger eps leaves a soft
+// halo where the subject's edge is sharp.
+constexpr int kGuideRadius = 1;
 constexpr double kGuideEps = 1e-4;
 
 // Blur fusion's two rounds: a wide blur for the colours on either side of the edge, then a

@@ -89,25 +89,25 @@ TEST(CutoutMatte, RimLosesTheBackgroundsColourAndTheRestKeepsThePictures)
 
 TEST(CutoutMatte, MaskEdgeMovesToThePicturesEdgeAtFullSize)
 {
-    // A sharp edge at column 1001 of a picture twice the network's side; the mask puts its own
-    // edge a little early, at column 499 of its 1024 (998 at full size).
+    // A sharp edge at column 1002 of a picture twice the network's side; the mask puts its own
+    // edge a little early, after column 499 of its 1024 (1000 at full size).
     const cv::Size size(2 * kCutoutModelSide, 3 * kCutoutModelSide / 2);
     cv::Mat picture(size, CV_8UC3, cv::Scalar(40, 40, 40));
-    picture.colRange(1001, size.width).setTo(cv::Scalar(220, 210, 200));
+    picture.colRange(1002, size.width).setTo(cv::Scalar(220, 210, 200));
     cv::Mat mask(kCutoutModelSide, kCutoutModelSide, CV_32F, cv::Scalar(0));
-    mask.colRange(0, 499).setTo(1.0);
+    mask.colRange(0, 500).setTo(1.0);
     Progress progress;
     const cv::Mat alpha = alphaAtFullSize(picture, mask, progress, 0, 100);
     ASSERT_EQ(alpha.size(), size);
     ASSERT_EQ(alpha.type(), CV_8U);
 
-    // Plain enlargement of the mask would give column 999 no alpha at all and 997 three quarters.
+    // Plain enlargement of the mask would give column 1001 no alpha at all and 1000 a quarter.
     const auto at = [&](int x) { return int(alpha.at<uchar>(size.height / 2, x)); };
     EXPECT_GE(at(990), 220);
-    EXPECT_GE(at(999), 150);
-    EXPECT_GE(at(1000), 128);
+    EXPECT_GE(at(1000), 96);
+    EXPECT_GE(at(1001), 64);
     EXPECT_LE(at(1002), 25);
-    EXPECT_LE(at(1010), 5);
+    EXPECT_LE(at(1004), 5);
 }
 
 TEST(CutoutModel, VariableNamesTheOnlyPlaceAndAMissingModelIsSaidInOneSentence)
