@@ -86,7 +86,7 @@ void MainWindow::pasteClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) {
-        throw Failure(QStringLiteral("剪贴板是空的"));
+        throw Failure::step(Fault::ClipboardEmpty);
     }
     // A file copied in a file manager is that file, not a picture of its icon.
     const QString file = localFileIn(*data);
@@ -95,7 +95,7 @@ void MainWindow::pasteClipboard()
         return;
     }
     if (!data->hasImage()) {
-        throw Failure(QStringLiteral("剪贴板里没有图片：先复制一张图片或图片文件，再按 Ctrl+V"));
+        throw Failure::step(Fault::ClipboardWithoutPicture);
     }
     const QImage image = qvariant_cast<QImage>(data->imageData());
     choosePicture(savePastedPicture(image, pastedPicturesFolder(), QDateTime::currentDateTime()));

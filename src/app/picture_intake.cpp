@@ -42,11 +42,10 @@ QString pastedPicturesFolder()
 QString savePastedPicture(const QImage& image, const QString& folder, const QDateTime& at)
 {
     if (image.isNull()) {
-        throw Failure(QStringLiteral("剪贴板里的图片是空的"));
+        throw Failure::step(Fault::ClipboardPictureEmpty);
     }
     if (!QDir().mkpath(folder)) {
-        throw Failure(QStringLiteral("无法建立文件夹 %1，粘贴的图片没有保存")
-                          .arg(QDir::toNativeSeparators(folder)));
+        throw Failure::step(Fault::PasteFolder, {QDir::toNativeSeparators(folder)});
     }
     QByteArray png;
     try {

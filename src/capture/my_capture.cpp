@@ -158,9 +158,8 @@ void MyCapture::onLeftButtonUp(QPoint at)
                              .intersected(QRect(QPoint(0, 0), frozen_.size()));
     const QImage picture = grabber_.grabRect(device);
     if (picture.isNull()) {
-        fail(QStringLiteral("截图失败：无法读取屏幕区域 %1×%2")
-                 .arg(device.width())
-                 .arg(device.height()));
+        fail(Failure::step(Fault::ScreenRegionUnreadable,
+                           {QString::number(device.width()), QString::number(device.height())}));
         return;
     }
     save(picture);
@@ -194,14 +193,14 @@ void MyCapture::save(const QImage& picture)
     try {
         openResult(wb_, path);
     } catch (const Failure& failure) {
-        outcome_.failure = failure.reason();
+        outcome_.failure = failure;
     }
     close();
 }
 
-void MyCapture::fail(const QString& reason)
+void MyCapture::fail(const Failure& failure)
 {
-    outcome_.failure = reason;
+    outcome_.failure = failure;
     close();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "workbench/failure.h"
 #include "workbench/workbench.h"
 
 #include <QImage>
@@ -19,7 +20,7 @@ class ScreenGrabber;
 struct CaptureOutcome
 {
     QString savedPath;              // empty: nothing saved
-    std::optional<QString> failure; // the reason the capture could not go on
+    std::optional<Failure> failure; // why the capture could not go on
 };
 
 // The overlay over the main screen: it shows the frozen picture, draws the rubber band while the
@@ -57,7 +58,7 @@ private:
     quint64 drawRectangle(QPoint from, QPoint to);
     void deleteItem(std::optional<quint64> id);
     void save(const QImage& picture);
-    void fail(const QString& reason);
+    void fail(const Failure& failure);
     void setCrossCursor(bool on);
 
     Workbench& wb_;

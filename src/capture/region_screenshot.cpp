@@ -35,7 +35,7 @@ void regionScreenshot(Workbench& wb, ScreenGrabber& grabber)
 
     const QImage frozen = grabber.grabScreen();
     if (frozen.isNull()) {
-        throw Failure(QStringLiteral("截图失败：无法读取屏幕"));
+        throw Failure::step(Fault::ScreenUnreadable);
     }
 
     CaptureOutcome outcome;
@@ -50,7 +50,7 @@ void regionScreenshot(Workbench& wb, ScreenGrabber& grabber)
     // the outcome it writes to.
     delete overlay;
     if (outcome.failure) {
-        throw Failure(*outcome.failure);
+        throw *outcome.failure;
     }
 }
 

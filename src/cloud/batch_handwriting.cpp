@@ -75,25 +75,23 @@ void removeHandwritingInFolder(Workbench& wb)
         JobPlan plan;
         plan.count = total;
         plan.onWorkers = false;
-        done =
-            runJobs(
-                plan,
-                [&](int i) {
-                    const QString& name = pictures[i];
-                    try {
-                        // filePath() also copes with a drive root such as "C:/".
-                        written.push_back(
-                            qushouxie_dan(wb, QDir(source).filePath(name),
-                                          QDir(output).filePath(outputNameFor(name))));
-                    } catch (const Failure& f) {
-                        // One arg() call: a file name holding "%2" must not be filled in turn.
-                        throw Failure(
-                            QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4")
-                                .arg(name, QString::number(i), QString::number(total), f.reason()));
-                    }
-                },
-                [&](int finished) { return progress.step(finished, pictures[finished]); })
-                .finished;
+        done = runJobs(
+                   plan,
+                   [&](int i) {
+                       const QString& name = pictures[i];
+                       try {
+                           // filePath() also copes with a drive root such as "C:/".
+                           written.push_back(
+                               qushouxie_dan(wb, QDir(source).filePath(name),
+                                             QDir(output).filePath(outputNameFor(name))));
+                       } catch (const Failure& f) {
+                           throw Failure::step(
+                               Fault::BatchStopped,
+                               {name, QString::number(i), QString::number(total), f.reason()});
+                       }
+                   },
+                   [&](int finished) { return progress.step(finished, pictures[finished]); })
+                   .finished;
     }
     QString renamed = renamedResultsNote(written);
     if (!renamed.isEmpty()) {

@@ -24,9 +24,6 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) ? 1 : 0);
 }
 
-const QString kNoPicture = QStringLiteral("这个文件不是能识别的图片，没有发送。请选择 JPG、PNG 或 "
-                                          "BMP 图片。");
-
 // The format as the services name it: by the file's first bytes, never by its name.
 QByteArray formatName(const QByteArray& file, codec::FileFormat format)
 {
@@ -51,8 +48,7 @@ QImage decodeNamed(const QByteArray& file, const QString& named)
     try {
         picture = codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload));
     } catch (const codec::CodecError& e) {
-        throw Failure(QStringLiteral("%1 无法解码（%2），没有发送。请换一张图片。")
-                          .arg(named, pictureCause(e)));
+        throw Failure::step(Fault::UndecodableNotSent, {named, pictureCause(e)});
     }
     return codec::toQImage(std::move(picture));
 }
@@ -124,29 +120,25 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     try {
         info = codec::readInfo(file, codec::limitsFor(codec::Purpose::Upload));
     } catch (const codec::CodecError&) {
-        throw Failure(kNoPicture);
+        throw Failure::step(Fault::NotAPictureNotSent);
     }
     const QByteArray format = formatName(file, info.format);
     // Sides as a person sees them: a quarter turn of the EXIF orientation swaps them.
     const QSize shown =
         info.orientation >= 5 ? QSize(info.height, info.width) : QSize(info.width, info.height);
     if (file.isEmpty() || format.isEmpty() || shown.isEmpty()) {
-        throw Failure(kNoPicture);
+        throw Failure::step(Fault::NotAPictureNotSent);
     }
     const int shortSide = std::min(shown.width(), shown.height());
     const int longSide = std::max(shown.width(), shown.height());
     const QString shownText = sizeText(shown);
     if (shortSide < limits.minSide) {
-        throw Failure(QStringLiteral("图片 %1 太小：%2服务要求每边至少 %3 像素，没有发送。请换一张"
-                                     "更大的图片。")
-                          .arg(shownText, limits.name)
-                          .arg(limits.minSide));
+        throw Failure::step(Fault::TooSmall,
+                            {shownText, limits.name, QString::number(limits.minSide)});
     }
     if (limits.maxAspect > 0 && double(longSide) / shortSide > limits.maxAspect) {
-        throw Failure(QStringLiteral("图片 %1 太狭长：%2服务要求长边不超过短边的 %3 倍，没有发送。"
-                                     "请先裁剪图片。")
-                          .arg(shownText, limits.name)
-                          .arg(limits.maxAspect));
+        throw Failure::step(Fault::TooNarrow,
+                            {shownText, limits.name, QString::number(limits.maxAspect)});
     }
     const bool formatOk = acceptedFormat(format);
     const bool sidesOk = limits.maxSide <= 0 || longSide <= limits.maxSide;
@@ -162,8 +154,8 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
         if (std::min(target.width(), target.height()) < limits.minSide || attempt == 12) {
-            throw Failure(QStringLiteral("图片 %1 无法压缩到%2服务的 %3 MB 上限以内，没有发送。")
-                              .arg(shownText, limits.name, megabytes(limits.maxBase64Bytes)));
+            throw Failure::step(Fault::CannotCompress,
+                                {shownText, limits.name, megabytes(limits.maxBase64Bytes)});
         }
         const QImage scaled =
             target == upright.size()

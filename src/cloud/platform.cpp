@@ -51,10 +51,7 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure(QStringLiteral("%1的回复不是预期的格式（HTTP %2），可能是服务出了故障，或被"
-                                     "网络中的设备拦截了。请稍后再试。")
-                          .arg(step)
-                          .arg(reply.status));
+        throw Failure::step(Fault::ReplyNotJson, {step, QString::number(reply.status)});
     }
     return std::move(*json);
 }
@@ -68,7 +65,7 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure(explainNotJson(url, reply.status));
+        throw Failure::platform(explainNotJson(url, reply.status));
     }
     return std::move(*json);
 }
@@ -78,11 +75,8 @@ void checkPaintingTitle(const QString& title)
     // Characters as a person counts them, not UTF-16 units.
     const qsizetype characters = title.toUcs4().size();
     if (characters > kPaintingTitleMaxChars) {
-        throw Failure(
-            QStringLiteral("标题有 %1 个字，文生图服务最多接受 %2 个字，没有发送。请把标题"
-                           "缩短一些。")
-                .arg(characters)
-                .arg(kPaintingTitleMaxChars));
+        throw Failure::step(Fault::TitleTooLong,
+                            {QString::number(characters), QString::number(kPaintingTitleMaxChars)});
     }
 }
 
@@ -114,8 +108,7 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
     }
     const std::optional<PlatformError> error = errorIn(json);
     if (!error) {
-        throw Failure(QStringLiteral("平台的令牌回复里没有令牌（access_token），也没有说明原因。请"
-                                     "稍后再试。"));
+        throw Failure::step(Fault::TokenReplyWithoutToken);
     }
     if (error->meaning && error->meaning->pointsToSettings) {
         // The secret is named only when the platform said the secret is what failed.
@@ -153,17 +146,13 @@ QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member
     const net::JsonValue* value = reply.member(member);
     if (!value || !value->isString()) {
         const std::optional<PlatformError> error = errorIn(reply);
-        throw Failure(error ? explain(*error)
-                            : QStringLiteral("平台的回复里没有结果（缺少 %1），也没有说明原因。请"
-                                             "稍后再试。")
-                                  .arg(member));
+        throw error ? Failure::platform(explain(*error))
+                    : Failure::step(Fault::ReplyWithoutResult, {member});
     }
     auto decoded = QByteArray::fromBase64Encoding(value->string().toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || value->string().isEmpty()) {
-        throw Failure(
-            QStringLiteral("平台回复的结果已损坏（%1 不是有效的 Base64 文本）。请再试一次。")
-                .arg(member));
+        throw Failure::step(Fault::ResultNotBase64, {member});
     }
     return *decoded;
 }
@@ -281,7 +270,7 @@ QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBy
     charged.keySetting = wb_.settings.apiKeyName(set_);
     const ChargedReply answer = sendCharged(wb_, charged);
     if (!answer.json) {
-        throw Failure(explainNotJson(serviceAddress(wb_, path, {}), answer.reply.status));
+        throw Failure::platform(explainNotJson(serviceAddress(wb_, path, {}), answer.reply.status));
     }
     return decodeResultMember(*answer.json, resultMember);
 }

@@ -30,7 +30,7 @@ qint64 difference(qint64 edge, qint64 start)
 {
     qint64 result = 0;
     if (qSubOverflow(edge, start, &result)) {
-        throw Failure(QStringLiteral("区域坐标超出范围"));
+        throw Failure::step(Fault::RegionOverflow);
     }
     return result;
 }
@@ -47,9 +47,8 @@ Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, 
 {
     const std::optional<QRect> inside = insidePicture(left, top, right, bottom, fitted.shown);
     if (!inside) {
-        throw Failure(QStringLiteral("去除区域不在图片 %1×%2 之内，没有发送。请重新量坐标。")
-                          .arg(fitted.shown.width())
-                          .arg(fitted.shown.height()));
+        throw Failure::step(Fault::RegionOutsideSent, {QString::number(fitted.shown.width()),
+                                                       QString::number(fitted.shown.height())});
     }
     onPhoto = *inside;
     const QRect sent = carriedTo(*inside, fitted.shown, fitted.sent);
@@ -72,7 +71,7 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
     try {
         returned = platform::decodeUpright(result);
     } catch (const Failure&) {
-        throw Failure(QStringLiteral("区域去除服务返回的图片无法解码，无法放回原图。请再试一次。"));
+        throw Failure::step(Fault::RegionReplyUndecodable);
     }
     const QImage photo = platform::decodeUpright(file);
     const QImage placed = placedBack(photo, returned, onPhoto);

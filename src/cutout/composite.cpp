@@ -13,9 +13,6 @@
 
 namespace qm::cutout {
 
-const QString kNeedsTransparency = QStringLiteral(
-    "当前图片没有透明部分，无法混合。请先选择一张透明图片（例如抠图的结果），再选择背景。");
-
 namespace {
 
 // A very long and thin background scaled to a large foreground could ask for more pixels than
@@ -37,9 +34,8 @@ QImage compositeOver(const QImage& foreground, const QImage& background)
     const BackgroundFit fit = fitBackground(fg.size(), background.size());
     if (fit.scaledWidth > 0 && fit.scaledHeight > 0 &&
         double(fit.scaledWidth) * double(fit.scaledHeight) > double(kMaxScaledPixels)) {
-        throw Failure(QStringLiteral("背景图片缩放后有 %1 x %2 像素，过大，无法混合")
-                          .arg(fit.scaledWidth)
-                          .arg(fit.scaledHeight));
+        throw Failure::step(Fault::BackgroundTooLarge,
+                            {QString::number(fit.scaledWidth), QString::number(fit.scaledHeight)});
     }
     QImage scaled;
     if (fit.scaledWidth > 0 && fit.scaledHeight > 0) {
@@ -90,7 +86,7 @@ void CompositePng(const QString& png1, const QString& png2, const QString& out)
     case ForegroundKind::Unreadable:
         throw Failure::picture(fgWhat, QStringLiteral("不是能识别的图片格式"));
     case ForegroundKind::Opaque:
-        throw Failure(kNeedsTransparency);
+        throw Failure::step(Fault::NeedsTransparency);
     case ForegroundKind::Transparent:
         break;
     }

@@ -7,9 +7,6 @@
 
 namespace qm::cutout {
 
-// What the user is told when the current picture has nothing transparent to lay over a background.
-extern const QString kNeedsTransparency;
-
 // The background fitted to the foreground's size (black where it does not reach), the foreground
 // laid over it through its alpha: per colour band (fg * a + bg * (255 - a)) / 255, rounded to the
 // nearest. The result is RGB, the foreground's size. A background's own alpha is ignored: its

@@ -20,7 +20,8 @@ void customBackground(Workbench& wb)
         throw Failure::picture(QStringLiteral("当前图片 %1").arg(shownPath(foreground)),
                                QStringLiteral("不是能识别的图片格式"));
     case ForegroundKind::Opaque:
-        wb.desktop.message(QStringLiteral("注意"), kNeedsTransparency);
+        wb.desktop.message(QStringLiteral("注意"),
+                           Failure::step(Fault::NeedsTransparency).reason());
         return;
     case ForegroundKind::Transparent:
         break;

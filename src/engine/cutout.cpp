@@ -32,8 +32,8 @@ cv::dnn::Net loadNet(const QString& modelPath)
         net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
         return net;
     } catch (const cv::Exception& e) {
-        throw Failure(QStringLiteral("%1 不是能用的抠图模型：%2")
-                          .arg(QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)));
+        throw Failure::step(Fault::CutoutModelUnusable,
+                            {QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)});
     }
 }
 
@@ -59,13 +59,12 @@ cv::Mat saliency(const cv::Mat& rgb, const QString& modelPath, Progress& progres
         net.setInput(blob);
         out = net.forward();
     } catch (const cv::Exception& e) {
-        throw Failure(QStringLiteral("抠图模型 %1 无法运行：%2")
-                          .arg(QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)));
+        throw Failure::step(Fault::CutoutModelFailed,
+                            {QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)});
     }
     if (out.total() != size_t(kCutoutModelSide) * kCutoutModelSide || out.depth() != CV_32F) {
-        throw Failure(QStringLiteral("抠图模型 %1 的输出不是 %2 × %2 的遮罩")
-                          .arg(QDir::toNativeSeparators(modelPath))
-                          .arg(kCutoutModelSide));
+        throw Failure::step(Fault::CutoutModelOutput, {QDir::toNativeSeparators(modelPath),
+                                                       QString::number(kCutoutModelSide)});
     }
     // The blob's memory goes with it; the mask is copied out before the network is dropped.
     cv::Mat mask = cv::Mat(kCutoutModelSide, kCutoutModelSide, CV_32F, out.ptr<float>()).clone();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
+#include "workbench/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,13 +46,7 @@ QString findCutoutModel()
 
 QString missingCutoutModelText()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("本地抠图要用抠图模型：请安装时选上“抠图模型”组件（把 models 文件夹放在 "
-                          "quillmere.exe 旁边），或在设置里填写抠图服务的 kthost 和 API_KEYkt。");
-#else
-    return QStringLiteral("本地抠图要用抠图模型：请安装 quillmere-cutout-model 软件包，或在设置里"
-                          "填写抠图服务的 kthost 和 API_KEYkt。");
-#endif
+    return Failure::step(Fault::CutoutModelMissing).reason();
 }
 
 cv::Mat cutOut(const cv::Mat& rgb, const QString& modelPath, Progress& progress)

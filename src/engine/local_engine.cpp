@@ -41,13 +41,10 @@ cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
     const qint64 right = std::min<qint64>(r.right, picture.cols);
     const qint64 bottom = std::min<qint64>(r.bottom, picture.rows);
     if (right <= left || bottom <= top) {
-        throw Failure(QStringLiteral("区域 (%1,%2)-(%3,%4) 不在 %5 × %6 的图片之内")
-                          .arg(r.left)
-                          .arg(r.top)
-                          .arg(r.right)
-                          .arg(r.bottom)
-                          .arg(picture.cols)
-                          .arg(picture.rows));
+        throw Failure::step(Fault::RegionOutside,
+                            {QString::number(r.left), QString::number(r.top),
+                             QString::number(r.right), QString::number(r.bottom),
+                             QString::number(picture.cols), QString::number(picture.rows)});
     }
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
@@ -120,7 +117,7 @@ JobMaker cutoutJob()
         // Looked for before the work starts, so a missing model costs no waiting.
         const QString model = findCutoutModel();
         if (model.isEmpty()) {
-            throw Failure(missingCutoutModelText());
+            throw Failure::step(Fault::CutoutModelMissing);
         }
         return [model](const cv::Mat& p, Progress& progress) { return cutOut(p, model, progress); };
     };

@@ -29,7 +29,7 @@ codec::Limits engineLimits()
 RgbPicture readPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        throw Failure(QStringLiteral("找不到图片文件 %1").arg(shownPath(path)));
+        throw Failure::step(Fault::PictureMissing, {shownPath(path)});
     }
     const QByteArray bytes = readWholeFile(path);
     RgbPicture result;
@@ -40,11 +40,10 @@ RgbPicture readPicture(const QString& path)
         const codec::PictureInfo info =
             codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
         if (qint64(info.width) * info.height > limits.maxPixels) {
-            throw Failure(QStringLiteral("%1 有 %2 × %3 像素，超过本地处理 %4 万像素的上限")
-                              .arg(shownPath(path))
-                              .arg(info.width)
-                              .arg(info.height)
-                              .arg(limits.maxPixels / 10'000));
+            throw Failure::step(Fault::OverLocalLimit,
+                                {shownPath(path), QString::number(info.width),
+                                 QString::number(info.height),
+                                 QString::number(limits.maxPixels / 10'000)});
         }
         codec::Picture picture = codec::decodeUpright(bytes, limits);
         // Alpha is dropped, keeping the colour stored under it, as the other local tools do.

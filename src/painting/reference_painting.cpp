@@ -83,8 +83,8 @@ void paintFromReference(Workbench& wb)
     maingetaiadv(wb, run);
 
     const QString& address = *wb.painting.myaizplinkadv;
-    if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
-        wb.desktop.status(problem);
+    if (const std::optional<Failure> problem = webAddressProblem(address)) {
+        wb.desktop.status(problem->reason());
         return;
     }
     openWebAddress(wb, address);

@@ -33,13 +33,12 @@ void paintWithSdk(Workbench& wb)
         wb.desktop.pause(std::chrono::seconds(3));
         wb.desktop.message(kTip, kWaiting);
         if (addresses.size() < 2) {
-            throw Failure(
-                QStringLiteral("绘画任务只给出了 %1 个图片地址，需要 2 个").arg(addresses.size()));
+            throw Failure::step(Fault::TooFewAddresses, {QString::number(addresses.size())});
         }
         // Both addresses are checked before anything opens, so a bad one opens nothing at all.
         for (const QString& address : addresses.first(2)) {
-            if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
-                throw Failure(problem);
+            if (const std::optional<Failure> problem = webAddressProblem(address)) {
+                throw *problem;
             }
         }
         openWebAddress(wb, wb.settings.wxpage);

@@ -12,10 +12,9 @@ namespace {
 Failure missing(const net::JsonValue& reply, const QString& what)
 {
     const QString error = platform::serviceError(reply);
-    return Failure(error.isEmpty() ? QStringLiteral("平台的回复里没有预期的内容（缺少 %1），也没有"
-                                                    "说明原因。请稍后再试。")
-                                         .arg(what)
-                                   : error);
+    return error.isEmpty()
+               ? Failure::step(Fault::ReplyWithoutContent, {QStringLiteral("平台"), what})
+               : Failure::platform(error);
 }
 
 const net::JsonValue* data(const net::JsonValue& reply)
@@ -108,7 +107,7 @@ QString pictureAddressFromAdv(const net::JsonValue& reply)
 QString& requireToken(std::optional<QString>& token)
 {
     if (!token) {
-        throw Failure(QStringLiteral("没有访问令牌，无法发出请求"));
+        throw Failure::step(Fault::NoToken);
     }
     return *token;
 }
@@ -116,7 +115,7 @@ QString& requireToken(std::optional<QString>& token)
 const net::JsonValue& requireTaskId(const std::optional<net::JsonValue>& taskId)
 {
     if (!taskId) {
-        throw Failure(QStringLiteral("没有任务编号，无法查询绘画结果"));
+        throw Failure::step(Fault::NoTaskId);
     }
     return *taskId;
 }

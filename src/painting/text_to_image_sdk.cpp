@@ -27,11 +27,9 @@ const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
     const net::JsonValue* data = reply.member(u"data");
     if (!data || !data->isObject()) {
         const QString error = platform::serviceError(reply);
-        throw Failure(error.isEmpty()
-                          ? QStringLiteral("%1的回复里没有预期的内容（缺少 data），也没有说明原因。"
-                                           "请稍后再试。")
-                                .arg(step)
-                          : QStringLiteral("%1：%2").arg(step, error));
+        throw error.isEmpty()
+            ? Failure::step(Fault::ReplyWithoutContent, {step, QStringLiteral("data")})
+            : Failure::step(Fault::StepRefused, {step, error});
     }
     return *data;
 }
@@ -95,7 +93,7 @@ TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString 
 QString TextToImageSdk::token()
 {
     if (!isKeyForm(accessKey_) || !isKeyForm(secretKey_)) {
-        throw Failure(QStringLiteral("绘画 SDK 的密钥没有设置，或含有字母和数字以外的字符"));
+        throw Failure::step(Fault::SdkKeysMissing);
     }
     const net::HttpRequest request = tokenRequest(host_, accessKey_, secretKey_);
     const QString step = QStringLiteral("绘画 SDK 的令牌请求");
@@ -103,11 +101,8 @@ QString TextToImageSdk::token()
     const net::JsonValue* token = reply.member(u"access_token");
     if (!token || !token->isString() || token->string().isEmpty()) {
         const QString error = platform::serviceError(reply);
-        throw Failure(error.isEmpty()
-                          ? QStringLiteral("%1的回复里没有令牌（access_token），也没有说明原因。"
-                                           "请稍后再试。")
-                                .arg(step)
-                          : QStringLiteral("%1：%2").arg(step, error));
+        throw error.isEmpty() ? Failure::step(Fault::ReplyWithoutToken, {step})
+                              : Failure::step(Fault::StepRefused, {step, error});
     }
     maskFromNowOn(token->string());
     return token->string();
@@ -150,7 +145,7 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
             return addresses;
         }
     }
-    throw Failure(QStringLiteral("绘画任务在 %1 秒内没有画完").arg(kTimeLimit.count()));
+    throw Failure::step(Fault::PaintingTimedOut, {QString::number(kTimeLimit.count())});
 }
 
 } // namespace qm::painting

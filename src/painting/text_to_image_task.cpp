@@ -62,8 +62,8 @@ void paintFromTitle(Workbench& wb)
     maingetai(wb, run);
 
     const QString& address = *wb.painting.myaizplink;
-    if (const QString problem = webAddressProblem(address); !problem.isEmpty()) {
-        wb.desktop.status(problem);
+    if (const std::optional<Failure> problem = webAddressProblem(address)) {
+        wb.desktop.status(problem->reason());
         return;
     }
     openWebAddress(wb, address);

@@ -87,7 +87,7 @@ void cutIntoGrid(Workbench& wb)
         const QString reason = QString::fromUtf8(e.what());
         wb.console.out(QStringLiteral("发生错误： ") + reason);
         // The line above is all the guard writes; the status line tells a user without a console.
-        throw Failure(reason);
+        throw;
     }
 }
 

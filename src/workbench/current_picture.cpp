@@ -27,7 +27,7 @@ void CurrentPicture::choose(const QString& path)
 const QString& CurrentPicture::path() const
 {
     if (!oldpicPath) {
-        throw Failure(QStringLiteral("还没有选择图片：请先点“选择图片”"));
+        throw Failure::step(Fault::NoPictureChosen);
     }
     return *oldpicPath;
 }

@@ -20,6 +20,15 @@ Failure::Failure(const QString& reason) : Failure(Kind::Worded, {}, reason)
     word();
 }
 
+Failure Failure::step(Fault fault, const QStringList& figures)
+{
+    Failure f(Kind::Step, {}, {});
+    f.fault_ = fault;
+    f.figures_ = figures;
+    f.word();
+    return f;
+}
+
 Failure Failure::refusedSetting(const QString& name, const QString& problem, const QString& file)
 {
     Failure f(Kind::Setting, name, problem);

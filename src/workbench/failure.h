@@ -6,11 +6,62 @@
 #include "workbench/desktop.h"
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
 #include <string>
 
 namespace qm {
+
+// What went wrong in one particular step, where no general kind says it; each is worded once in
+// failure_words, with the figures its sentence names (in the order given).
+enum class Fault {
+    NoPictureChosen,
+    SavedButNoViewer,   // the path
+    BackgroundTooLarge, // width, height
+    NeedsTransparency,
+    ReplyWithoutContent, // the step, the missing member
+    ReplyWithoutToken,   // the step
+    TokenReplyWithoutToken,
+    ReplyWithoutResult, // the missing member
+    ResultNotBase64,    // the member
+    ReplyNotJson,       // the step, the HTTP status
+    StepRefused,        // the step, the platform's sentence
+    TitleTooLong,       // characters, the most taken
+    SdkKeysMissing,
+    PaintingTimedOut, // seconds
+    TooFewAddresses,  // how many came
+    NoToken,
+    NoTaskId,
+    AddressEmpty,
+    AddressNotWeb,
+    AddressScheme, // the scheme
+    AddressWithoutHost,
+    BrowserDidNotOpen,
+    ClipboardEmpty,
+    ClipboardWithoutPicture,
+    ClipboardPictureEmpty,
+    PasteFolder, // the folder
+    NoNetworkModule,
+    CutoutModelMissing,
+    CutoutModelUnusable, // the model's path, the cause
+    CutoutModelFailed,   // the model's path, the cause
+    CutoutModelOutput,   // the model's path, the mask's side
+    PictureMissing,      // the path
+    OverLocalLimit,      // the path, width, height, the limit in ten thousands of pixels
+    RegionOutside,       // left, top, right, bottom, width, height
+    ScreenUnreadable,
+    ScreenRegionUnreadable, // width, height
+    RegionOverflow,
+    RegionOutsideSent, // width, height
+    RegionReplyUndecodable,
+    UndecodableNotSent, // what, the codec's cause
+    NotAPictureNotSent,
+    TooSmall,       // what, the service, the shortest side taken
+    TooNarrow,      // what, the service, the aspect taken
+    CannotCompress, // what, the service, megabytes
+    BatchStopped,   // the file, done, total, the reason
+};
 
 // Ends a handler where the workbench has nothing more to show than a line: the dispatcher writes
 // the reason to standard error and to the status line. A value: what kind of failure, the file or
@@ -20,7 +71,8 @@ class Failure : public std::exception
 {
 public:
     enum class Kind {
-        Worded,    // a step's own sentence, made where only that step knows what to say
+        Step,      // a particular step's fault (Fault), with its figures
+        Worded,    // a sentence the settings gate's words made (setting_words)
         Network,   // no reply came from a host
         Platform,  // the platform answered with an error: its code's sentence
         File,      // a file or folder that could not be read or written
@@ -35,8 +87,10 @@ public:
     };
     enum class FileStep { Read, Write, ListFolder };
 
-    // A sentence already made (Kind::Worded).
+    // A sentence already made by another of this layer's word modules (Kind::Worded).
     explicit Failure(const QString& reason);
+
+    static Failure step(Fault fault, const QStringList& figures = {});
 
     static Failure network(const net::NetworkError& error);
     // The platform's error in the sentence of its code; setting when the keys are at fault: the
@@ -78,6 +132,8 @@ public:
     DialogKind dialog() const { return dialog_; }
     // What an entry had to hold, or the format a picture was to be encoded in.
     const QString& expected() const { return expected_; }
+    Fault fault() const { return fault_; }
+    const QStringList& figures() const { return figures_; }
     const std::optional<net::NetworkError>& networkError() const { return network_; }
 
     // The sentence for people (failure_words).
@@ -98,6 +154,8 @@ private:
     QString boxText_;
     DialogKind dialog_ = DialogKind::Result;
     QString expected_;
+    Fault fault_ = Fault::NoPictureChosen;
+    QStringList figures_;
     std::optional<net::NetworkError> network_;
     std::string words_;
 };

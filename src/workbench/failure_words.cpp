@@ -125,6 +125,8 @@ QString unmasked(const Failure& f)
         return QStringLiteral("无法启动画图程序 %1").arg(shownPath(f.subject()));
     case Failure::Kind::Encoding:
         return QStringLiteral("%1无法编码为 %2：%3").arg(f.subject(), f.expected(), f.cause());
+    case Failure::Kind::Step:
+        return faultSentence(f.fault(), f.figures());
     case Failure::Kind::Worded:
     case Failure::Kind::Platform:
     case Failure::Kind::Guard:

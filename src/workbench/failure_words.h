@@ -5,6 +5,7 @@
 #include "net/network_error.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -15,6 +16,11 @@ class Failure;
 // sentence is built once, so a reason is never wrapped twice ("无法读取图片 无法读取 …"). Access
 // tokens and the query forms of keys are masked on the way.
 QString wordsFor(const Failure& failure);
+
+enum class Fault;
+
+// A particular step's fault in its sentence, %1, %2 ... filled with the figures in one pass.
+QString faultSentence(Fault fault, const QStringList& figures);
 
 // Why the codec refused a picture, without naming the file: the caller's sentence names it once.
 QString pictureCause(const codec::CodecError& error);

@@ -12,8 +12,7 @@ namespace {
 void open(Workbench& wb, const QString& path)
 {
     if (!wb.desktop.openPath(path)) {
-        throw Failure(
-            QStringLiteral("已保存 %1，但没有能打开它的程序").arg(QDir::toNativeSeparators(path)));
+        throw Failure::step(Fault::SavedButNoViewer, {QDir::toNativeSeparators(path)});
     }
     wb.desktop.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
 }

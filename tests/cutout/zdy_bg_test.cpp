@@ -108,7 +108,7 @@ TEST(ZdyBg, ForegroundKindsAcceptedByTheirTransparencyRefusedBeforeTheDialogs)
         if (!row.accepted) {
             ASSERT_EQ(t.desktop.messages.size(), 2u);
             EXPECT_EQ(t.desktop.messages[1].title, QStringLiteral("注意"));
-            EXPECT_EQ(t.desktop.messages[1].text, kNeedsTransparency);
+            EXPECT_EQ(t.desktop.messages[1].text, Failure::step(Fault::NeedsTransparency).reason());
             EXPECT_TRUE(t.desktop.openTitles.isEmpty());
             EXPECT_TRUE(t.desktop.saveDialogs.empty());
             EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("out.png"))));

@@ -103,6 +103,12 @@ TEST(FailureWords, EachKindHasItsSentence)
                            codec::CodecError(codec::CodecError::Cause::WriteFailed, {},
                                              QStringLiteral("内存不足"))),
          Failure::Kind::Encoding, QStringLiteral("截图无法编码为 JPEG：写入失败：内存不足")},
+        {"a step's fault, its figures filled once",
+         Failure::step(Fault::BatchStopped, {QStringLiteral("%2.png"), QStringLiteral("3"),
+                                             QStringLiteral("9"), QStringLiteral("断开")}),
+         Failure::Kind::Step, QStringLiteral("批量去手写停在 %2.png（已完成 3 / 9 张）：断开")},
+        {"a step's fault without figures", Failure::step(Fault::NoPictureChosen),
+         Failure::Kind::Step, QStringLiteral("还没有选择图片：请先点“选择图片”")},
         {"worded", Failure(QStringLiteral("绘画任务在 300 秒内没有画完")), Failure::Kind::Worded,
          QStringLiteral("绘画任务在 300 秒内没有画完")},
     };
