@@ -11,11 +11,12 @@
 
 namespace qm::test {
 
-// The model's path; empty when it is not there.
+// The model's path, absolute; empty when it is not there. Under Wine the cache's path has no
+// drive letter, and a program started in another drive's folder would look on that drive.
 inline QString cutoutModel()
 {
-    const QString path = QStringLiteral(QM_CUTOUT_MODEL);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QFileInfo model(QStringLiteral(QM_CUTOUT_MODEL));
+    return model.isFile() ? model.absoluteFilePath() : QString();
 }
 
 } // namespace qm::test
