@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <vector>
 
 namespace qm::app {
 
@@ -89,26 +90,24 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
 std::optional<int> runCommandLine(int argc, char** argv)
 {
     attachParentConsole();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
+    // The application object reads the arguments as the system gave them: on Windows from the
+    // wide command line, since argv holds them in the ANSI code page, where a file name outside
+    // it has already turned into question marks. It works on copies: the window's application,
+    // made after this one is gone, gets argv untouched. No QApplication here: scripts run where
+    // there is no display; the network and the credential store still want an application.
+    std::vector<char*> copy(argv, argv + argc);
+    copy.push_back(nullptr);
+    int count = argc;
+    QCoreApplication app(count, copy.data());
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!arguments.isEmpty() && isSubcommand(arguments.first())) {
-        // No QApplication: scripts run where there is no display. The network and the
-        // credential store still want an event loop's application object.
-        QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
         return runSubcommand(arguments);
     }
-    std::optional<CommandLineAnswer> answer = answerCommandLine(arguments, QString());
+    const std::optional<CommandLineAnswer> answer =
+        answerCommandLine(arguments, QCoreApplication::applicationDirPath());
     if (!answer) {
         return std::nullopt;
-    }
-    {
-        // Where the program lies is known to an application object only; this one needs no
-        // display.
-        QCoreApplication app(argc, argv);
-        answer = answerCommandLine(arguments, QCoreApplication::applicationDirPath());
     }
     QTextStream(stdout) << answer->text;
     return answer->exitCode;
