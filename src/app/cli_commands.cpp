@@ -7,11 +7,6 @@
 #include "core/session.h"
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
-#include "tools/geometry.h"
-#include "tools/grid_cut.h"
-#include "tools/picture_io.h"
-#include "tools/png_to_jpeg.h"
-#include "tools/stitch.h"
 #include "workbench/configuration.h"
 #include "workbench/failure_words.h"
 #include "workbench/keychain_store.h"
@@ -21,7 +16,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <exception>
 #include <optional>
 
 namespace qm::app {
@@ -55,11 +49,6 @@ std::optional<Settings> loadSettings()
         return std::nullopt;
     }
     return settings;
-}
-
-QString reasonOf(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 // "；a.png 已存在，结果存为 a (2).png" when the result did not get the name asked for.
@@ -205,7 +194,23 @@ QString toolsHelp()
         "  png2jpg  every PNG of the folder as a JPEG beside it\n"
         "  stitch   the folder's .jpg pictures top to bottom into mylongpic.jpg there\n"
         "  turn     a quarter turn clockwise (cw) or counter-clockwise (ccw), saved beside FILE\n"
-        "  cut      ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)\n");
+        "  cut      ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)\n"
+        "\n"
+        "Each runs as its button does in the window; an existing file is never replaced. One line\n"
+        "per file written; exit status 0 only when every file succeeded.\n");
+}
+
+// The tool the words name ("turn cw", "png2jpg") and the operands after them.
+const core::Operation* toolIn(const QStringList& words, QStringList& operands)
+{
+    for (int used = std::min(int(words.size()), 2); used > 0; --used) {
+        if (const core::Operation* tool =
+                core::toolForCommandLine(words.mid(0, used).join(QLatin1Char(' ')))) {
+            operands = words.mid(used);
+            return tool;
+        }
+    }
+    return nullptr;
 }
 
 int runTools(const QStringList& arguments)
@@ -223,84 +228,71 @@ int runTools(const QStringList& arguments)
         std::fputs(toolsHelp().toUtf8().constData(), stdout);
         return 0;
     }
-    const QStringList a = parser.positionalArguments().mid(1);
-    const QString tool = a.value(0);
-    const auto expect = [&](int count) { return a.size() == count; };
-    try {
-        if (tool == u"png2jpg" && expect(2)) {
-            const QString folder = a[1];
-            const QStringList names = tools::pngNamesIn(folder);
-            TerminalBar bar(int(names.size()));
-            const tools::ConversionReport report =
-                tools::convertPngFiles(folder, names, [&](int done, int) {
-                    bar.show(done, {});
-                    return true;
-                });
-            bar.clear();
-            for (const tools::ConversionFailure& f : report.failures) {
-                terminal().err(QStringLiteral("失败：%1：%2").arg(f.name, f.reason));
-            }
-            terminal().out(QStringLiteral("已转换 %1 / %2 个 PNG 文件：%3")
-                               .arg(report.converted)
-                               .arg(report.total)
-                               .arg(shownPath(folder)));
-            sayRenamed(report.renamed);
-            return report.failures.empty() ? 0 : kFailed;
-        }
-        if (tool == u"stitch" && expect(2)) {
-            const QStringList names = tools::jpgNamesIn(a[1]);
-            TerminalBar bar(int(names.size()));
-            const WrittenResult written = tools::stitchFiles(a[1], names, [&](int done, int) {
-                bar.show(done, {});
-                return true;
-            });
-            bar.clear();
-            terminal().out(QStringLiteral("成功：%1").arg(shownPath(written.path)));
-            sayRenamed({written});
-            return 0;
-        }
-        if (tool == u"turn" && expect(3) && (a[1] == u"cw" || a[1] == u"ccw")) {
-            const WrittenResult written = tools::turnPictureFile(
-                QFileInfo(a[2]).absoluteFilePath(),
-                a[1] == u"cw" ? tools::Turn::Clockwise : tools::Turn::CounterClockwise);
-            terminal().out(QStringLiteral("成功：%1").arg(shownPath(written.path)));
-            sayRenamed({written});
-            return 0;
-        }
-        if (tool == u"cut" && expect(4)) {
-            const std::optional<qint64> rows = wholeNumber(a[1]);
-            const std::optional<qint64> columns = wholeNumber(a[2]);
-            if (!rows || !columns || *rows < 1 || *columns < 1) {
-                return usageError(QStringLiteral("段数和条数要是至少为 1 的整数"), hint);
-            }
-            const codec::Picture picture = tools::readUpright(a[3]);
-            if (*rows > picture.height() || *columns > picture.width()) {
-                terminal().err(QStringLiteral("失败：图片宽 %1 像素、高 %2 像素：段数不能多于高，"
-                                              "条数不能多于宽。")
-                                   .arg(picture.width())
-                                   .arg(picture.height()));
-                return kFailed;
-            }
-            const QString folder =
-                parser.isSet(output) ? parser.value(output) : QFileInfo(a[3]).absolutePath();
-            if (!QDir().mkpath(folder)) {
-                return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)),
-                                  hint);
-            }
-            const std::vector<WrittenResult> pieces =
-                tools::cutGrid(picture, int(*rows), int(*columns), folder);
-            terminal().out(QStringLiteral("成功：%1 × %2 块，在 %3")
-                               .arg(*rows)
-                               .arg(*columns)
-                               .arg(shownPath(folder)));
-            sayRenamed(pieces);
-            return 0;
-        }
-    } catch (const std::exception& e) {
-        terminal().err(QStringLiteral("失败：%1").arg(reasonOf(e)));
-        return kFailed;
+    const QStringList words = parser.positionalArguments().mid(1);
+    QStringList operands;
+    const core::Operation* tool = toolIn(words, operands);
+    // An operand for each entry the tool reads, then its folder or picture.
+    if (!tool || operands.size() != tool->reads.size() + 1) {
+        return usageError(QStringLiteral("不认识的工具用法：%1").arg(words.join(QLatin1Char(' '))),
+                          hint);
     }
-    return usageError(QStringLiteral("不认识的工具用法：%1").arg(a.join(QLatin1Char(' '))), hint);
+    StoredEntries entries;
+    for (int i = 0; i < tool->reads.size(); ++i) {
+        const std::optional<qint64> count = wholeNumber(operands[i]);
+        if (!count || *count < 1) {
+            return usageError(QStringLiteral("段数和条数要是至少为 1 的整数"), hint);
+        }
+        entries.setText(tool->reads[i], operands[i]);
+    }
+    const QString input = QFileInfo(operands.last()).absoluteFilePath();
+    QString folder =
+        tool->toolInput == core::ToolInput::Folder ? input : QFileInfo(input).absolutePath();
+    if (parser.isSet(output) && tool->toolInput == core::ToolInput::Picture) {
+        folder = QFileInfo(parser.value(output)).absoluteFilePath();
+        if (!QDir().mkpath(folder)) {
+            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)), hint);
+        }
+    }
+
+    std::optional<Settings> loaded = loadSettings();
+    if (!loaded) {
+        return kUsage;
+    }
+    net::HttpClient http(std::chrono::seconds(loaded->timeout_seconds));
+    TerminalDesktop desktop;
+    desktop.settings = &*loaded;
+    desktop.drawsProgress = true;
+    desktop.saysMessages = false;
+    desktop.folderAnswers = {folder};
+    TerminalConsole console;
+    console.masking = &*loaded;
+    console.saysDiagnostics = false; // the handlers' own lines repeat the boxes
+    // The same run as the tool's button in the window, its dialogs answered by the operands.
+    core::Session session(desktop, *loaded, http, console);
+    session.lendEntries(&entries);
+    Workbench& wb = session.workbench();
+    const core::RunEnd end = session.dispatch(tool->label, [&] {
+        if (tool->toolInput == core::ToolInput::Picture) {
+            wb.picture.choose(input);
+        }
+        core::runOperation(wb, *tool);
+    });
+    const Outcome& outcome = wb.outcome;
+    for (const WrittenResult& result : outcome.written) {
+        terminal().out(QStringLiteral("成功：%1").arg(shownPath(result.path)));
+    }
+    sayRenamed(outcome.written);
+    for (const FileFailure& failed : outcome.failedFiles) {
+        terminal().err(QStringLiteral("失败：%1：%2").arg(failed.name, failed.reason));
+    }
+    QString reason = end.failure.value_or(QString());
+    if (reason.isEmpty() && outcome.cancelled) {
+        reason = cancelledLine(tool->label, *outcome.cancelled);
+    }
+    if (!reason.isEmpty()) {
+        terminal().err(QStringLiteral("失败：%1").arg(reason));
+    }
+    return reason.isEmpty() && outcome.failedFiles.empty() ? 0 : kFailed;
 }
 
 } // namespace

@@ -43,6 +43,9 @@ QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
 
 void TerminalDesktop::message(const QString& title, const QString& text)
 {
+    if (!saysMessages) {
+        return;
+    }
     Console().err(withoutSecrets(QStringLiteral("%1：%2").arg(title, text), settings));
 }
 
@@ -125,14 +128,28 @@ void TerminalDesktop::showResult(const QString&) {}
 // The lines printed come from each run's outcome and failure, not from the status line.
 void TerminalDesktop::status(const QString&) {}
 
-void TerminalDesktop::beginProgress(const QString&, int) {}
-
-bool TerminalDesktop::stepProgress(int, const QString&)
+void TerminalDesktop::beginProgress(const QString&, int total)
 {
+    if (drawsProgress) {
+        bar_.emplace(total);
+    }
+}
+
+bool TerminalDesktop::stepProgress(int done, const QString&)
+{
+    if (bar_) {
+        bar_->show(done, {});
+    }
     return true;
 }
 
-void TerminalDesktop::endProgress() {}
+void TerminalDesktop::endProgress()
+{
+    if (bar_) {
+        bar_->clear();
+        bar_.reset();
+    }
+}
 
 void TerminalDesktop::minimizeWorkbench() {}
 

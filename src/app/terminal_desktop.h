@@ -7,9 +7,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qm::app {
+
+// A bar on standard error while several files are worked through; results stay on their own
+// lines on standard output.
+class TerminalBar
+{
+public:
+    explicit TerminalBar(int total) : total_(total) {}
+    void show(int done, const QString& name);
+    void clear();
+
+private:
+    int total_;
+    int width_ = 0;
+};
 
 // The desktop of a run from the command line: nobody answers dialogs, so a save dialog is
 // answered with a name claimed in the output folder (the next free one when the suggested name is
@@ -24,6 +39,10 @@ public:
     std::vector<WrittenResult> claims;  // the names save dialogs claimed, in order
     QStringList openedPaths;            // what the window would have opened
     const Settings* settings = nullptr; // whose keys are masked in what is printed
+    bool drawsProgress = false; // a run's own progress as a bar (a run of its own, not a file's)
+    // Message boxes on standard error. A tool's boxes only introduce a dialog its operands answer
+    // or repeat what its lines say, so a tool's run leaves them out.
+    bool saysMessages = true;
 
     // Gives back the claims of a run that wrote nothing into them.
     void releaseEmptyClaims();
@@ -46,27 +65,22 @@ public:
     void endProgress() override;
     void minimizeWorkbench() override;
     void restoreWorkbench() override;
-};
-
-// A bar on standard error while several files are worked through; results stay on their own
-// lines on standard output.
-class TerminalBar
-{
-public:
-    explicit TerminalBar(int total) : total_(total) {}
-    void show(int done, const QString& name);
-    void clear();
 
 private:
-    int total_;
-    int width_ = 0;
+    std::optional<TerminalBar> bar_;
 };
 
 // Handlers' diagnostic lines go to standard error, so standard output holds the results alone.
 class TerminalConsole : public Console
 {
 public:
-    void out(const QString& line) override { err(line); }
+    void out(const QString& line) override
+    {
+        if (saysDiagnostics) {
+            err(line);
+        }
+    }
+    bool saysDiagnostics = true;
 };
 
 } // namespace qm::app

@@ -75,11 +75,10 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
                        QStringLiteral("Secret Key 不对：平台认得这个 API Key，但 Secret Key "
                                       "对不上（Client authentication failed）。"));
     }
-    const QString error = serviceError(*json);
+    const std::optional<PlatformAnswer> error = serviceError(*json);
     return verdict(CredentialCheck::Refused,
-                   error.isEmpty()
-                       ? QStringLiteral("平台没有发放令牌（HTTP %1）。").arg(reply.status)
-                       : QStringLiteral("平台没有发放令牌（%1）。").arg(error));
+                   error ? QStringLiteral("平台没有发放令牌（%1）。").arg(platformSentence(*error))
+                         : QStringLiteral("平台没有发放令牌（HTTP %1）。").arg(reply.status));
 }
 
 } // namespace qm::platform

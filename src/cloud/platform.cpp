@@ -41,10 +41,10 @@ net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
     return send(wb.http, request);
 }
 
-QString serviceError(const net::JsonValue& reply)
+std::optional<PlatformAnswer> serviceError(const net::JsonValue& reply)
 {
     const std::optional<PlatformError> error = errorIn(reply);
-    return error ? explain(*error) : QString();
+    return error ? std::optional<PlatformAnswer>(error->answer) : std::nullopt;
 }
 
 net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
@@ -65,7 +65,7 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure::platform(explainNotJson(url, reply.status));
+        throw Failure::step(Fault::HostReplyNotJson, {hostOf(url), QString::number(reply.status)});
     }
     return std::move(*json);
 }
@@ -110,14 +110,13 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
     if (!error) {
         throw Failure::step(Fault::TokenReplyWithoutToken);
     }
-    if (error->meaning && error->meaning->pointsToSettings) {
+    if (error->row && error->row->pointsToSettings) {
         // The secret is named only when the platform said the secret is what failed.
-        const bool secret = error->platformText.contains(QStringLiteral("authentication failed"),
-                                                         Qt::CaseInsensitive);
-        throw Failure::platform(explain(*error), secret ? wb.settings.secretKeyName(set)
-                                                        : wb.settings.apiKeyName(set));
+        const bool secret = error->answer.meaning == PlatformMeaning::WrongSecretKey;
+        throw Failure::platform(error->answer, secret ? wb.settings.secretKeyName(set)
+                                                      : wb.settings.apiKeyName(set));
     }
-    throw Failure::platform(explain(*error));
+    throw Failure::platform(error->answer);
 }
 
 std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
@@ -146,7 +145,7 @@ QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member
     const net::JsonValue* value = reply.member(member);
     if (!value || !value->isString()) {
         const std::optional<PlatformError> error = errorIn(reply);
-        throw error ? Failure::platform(explain(*error))
+        throw error ? Failure::platform(error->answer)
                     : Failure::step(Fault::ReplyWithoutResult, {member});
     }
     auto decoded = QByteArray::fromBase64Encoding(value->string().toLatin1(),
@@ -178,8 +177,8 @@ namespace {
 bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest& request,
              Recoveries& used)
 {
-    const QString code = QStringLiteral("错误码 %1").arg(error.code);
-    switch (error.meaning->recovery) {
+    const QString code = QStringLiteral("错误码 %1").arg(error.answer.code);
+    switch (error.row->recovery) {
     case Recovery::NewToken:
         if (used.newToken || !request.renewToken) {
             return false;
@@ -220,16 +219,15 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
         ChargedReply answer{send(http, request.build()), std::nullopt};
         answer.json = net::parseJson(answer.reply.body);
         const std::optional<PlatformError> error =
-            answer.json ? errorIn(*answer.json) : std::nullopt;
+            answer.json ? errorIn(*answer.json, request.sentFields) : std::nullopt;
         if (!error) {
             return answer;
         }
-        if (error->meaning && recover(desktop, *error, request, used)) {
+        if (error->row && recover(desktop, *error, request, used)) {
             continue;
         }
-        const bool keys = error->meaning && error->meaning->pointsToSettings;
-        throw Failure::platform(explain(*error, request.sentFields),
-                                keys ? request.keySetting : QString());
+        const bool keys = error->row && error->row->pointsToSettings;
+        throw Failure::platform(error->answer, keys ? request.keySetting : QString());
     }
 }
 
@@ -270,7 +268,8 @@ QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBy
     charged.keySetting = wb_.settings.apiKeyName(set_);
     const ChargedReply answer = sendCharged(wb_, charged);
     if (!answer.json) {
-        throw Failure::platform(explainNotJson(serviceAddress(wb_, path, {}), answer.reply.status));
+        throw Failure::step(Fault::HostReplyNotJson, {hostOf(serviceAddress(wb_, path, {})),
+                                                      QString::number(answer.reply.status)});
     }
     return decodeResultMember(*answer.json, resultMember);
 }

@@ -4,6 +4,7 @@
 #include "net/form_encoding.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
+#include "workbench/platform_answer.h"
 #include "workbench/token_request.h"
 #include "workbench/workbench.h"
 
@@ -128,8 +129,8 @@ net::JsonValue replyJson(ChargedReply&& answer, const QString& step);
 // error_code / error_msg when the reply carries them.
 QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member);
 
-// The service's error reply in plain words (what happened, what to do, the code and log_id), or
-// empty text when the reply carries no error code.
-QString serviceError(const net::JsonValue& reply);
+// The service's error reply (its code's meaning, the code and log_id); nullopt when the reply
+// carries no error code.
+std::optional<PlatformAnswer> serviceError(const net::JsonValue& reply);
 
 } // namespace qm::platform

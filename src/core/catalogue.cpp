@@ -83,6 +83,15 @@ Operation onPlatform(Operation op, QStringList needs, const char* cliName = "")
     return op;
 }
 
+// A tool of the command line: its words, then an operand for each entry it reads, then its input.
+Operation tool(Operation op, const char* toolName, ToolInput input, QList<Entry> reads = {})
+{
+    op.toolName = QString::fromLatin1(toolName);
+    op.toolInput = input;
+    op.reads = std::move(reads);
+    return op;
+}
+
 Control button(const char* objectName, int width, int row, int column, Operation op)
 {
     return {ControlKind::Button,
@@ -235,9 +244,11 @@ QList<Control> buildPanel()
                                 "result"),
                          pictureJob(engine::cleanDocument))),
         button("b11pinjiezx", 15, 19, 3,
-               operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder)),
+               tool(operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder), "stitch",
+                    ToolInput::Folder)),
         button("b11xuduopng2jpg", 12, 19, 4,
-               operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngsToJpeg)),
+               tool(operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngsToJpeg), "png2jpg",
+                    ToolInput::Folder)),
         button("b15quyub", 15, 22, 0, regionRemoval()),
         entry("varzuoshang_x", Entry::Left, 20, 22, 1, "var1zuoshang_x"),
         entry("varzuoshang_y", Entry::Top, 10, 22, 2, "var2zuoshang_y"),
@@ -246,7 +257,8 @@ QList<Control> buildPanel()
         entry("entry3", Entry::Rows, 20, 18, 6, "entry3v"),
         entry("entry4", Entry::Columns, 20, 19, 6, "entry4v"),
         button("bcutimg", 15, 20, 6,
-               operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid)),
+               tool(operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid), "cut",
+                    ToolInput::Picture, {Entry::Rows, Entry::Columns})),
         button("b9RXdmh", 15, 20, 0,
                effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
                       "%s-人像动漫化.png")),
@@ -259,9 +271,11 @@ QList<Control> buildPanel()
                           aiPlatform(CredentialSet::Effects))),
         button("bzdyfgbg", 15, 20, 3, operation("zdy_bg", "自定义背景", cutout::customBackground)),
         button("bd90degree", 20, 18, 5,
-               operation("zhuan90du", "顺时针转90度", tools::turnClockwise)),
+               tool(operation("zhuan90du", "顺时针转90度", tools::turnClockwise), "turn cw",
+                    ToolInput::Picture)),
         button("bd90degreeni", 20, 19, 5,
-               operation("zhuan90duni", "逆时针转90度", tools::turnCounterClockwise)),
+               tool(operation("zhuan90duni", "逆时针转90度", tools::turnCounterClockwise),
+                    "turn ccw", ToolInput::Picture)),
         button("bdqushouxie", 15, 20, 4,
                onPlatform(named("quchushouxie", "文档图去手写", "%s-去除手写.png",
                                 cloud::removeHandwriting),
@@ -311,6 +325,16 @@ const Operation* operationForCommandLine(const QString& name)
     for (const Operation& op : operations()) {
         if (!op.cliName.isEmpty() && (op.handler.compare(name, Qt::CaseInsensitive) == 0 ||
                                       op.cliName.compare(name, Qt::CaseInsensitive) == 0)) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+const Operation* toolForCommandLine(const QString& words)
+{
+    for (const Operation& op : operations()) {
+        if (!op.toolName.isEmpty() && op.toolName == words) {
             return &op;
         }
     }

@@ -13,6 +13,10 @@
 
 namespace qm::core {
 
+// What a tool on the command line is given last: the folder its folder dialog asks for, or the
+// picture it works on (a folder dialog it shows is then answered with -o, or the picture's own).
+enum class ToolInput { Folder, Picture };
+
 // One operation: everything the panel, the engine choice, the settings gate and the command line
 // know about it, and the code that runs each of its forms.
 struct Operation
@@ -22,7 +26,9 @@ struct Operation
     // The settings it needs before it may use a platform, checked in this order (the settings
     // gate words them by the keys' group); empty: the operation never uses a platform.
     QStringList settings;
-    QString cliName;    // the command line's English name; empty: not on the command line
+    QString cliName;  // the command line's English name; empty: not on the command line
+    QString toolName; // its words after "quillmere tools" ("png2jpg", "turn cw"); empty: none
+    ToolInput toolInput = ToolInput::Picture;
     QString nameFormat; // the result's name, "%s" the picture's stem; empty: the person names it
     QString endpoint;   // the platform service's path, where it sends one picture to one service
     QList<Entry> reads; // the entries it reads, which the command line fills from its options
@@ -56,6 +62,8 @@ const QList<Operation>& operations();
 const Operation* operationNamed(const QString& handler);
 // By command-line name or handler (case-insensitive); nullptr when there is none.
 const Operation* operationForCommandLine(const QString& name);
+// By the words after "quillmere tools"; nullptr when no tool has them.
+const Operation* toolForCommandLine(const QString& words);
 
 // A button's label; an entry's example text, inserted as real text.
 QString textOf(const Control& control);

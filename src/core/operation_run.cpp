@@ -28,7 +28,7 @@ bool settleSettings(Workbench& wb, const Operation& operation)
     const QStringList& needed = operation.settings;
     for (QString name = firstProblem(wb.settings, needed); !name.isEmpty();
          name = firstProblem(wb.settings, needed)) {
-        const QString text = needSentence(wb.settings, label, needed);
+        const QString text = needSentence(label, neededSettings(wb.settings, needed));
         const QString details = needDetails(wb.settings, needed);
         if (operation.local) {
             const SettingsOffer answer =
@@ -37,11 +37,11 @@ bool settleSettings(Workbench& wb, const Operation& operation)
                 return false;
             }
             if (answer != SettingsOffer::Saved || !settingProblem(wb.settings, name).isEmpty()) {
-                throw Failure(needSentence(wb.settings, label, needed));
+                throw Failure::settingsNeeded(label, neededSettings(wb.settings, needed));
             }
         } else if (!wb.desktop.offerSettings(QStringLiteral("提示"), text, name, details) ||
                    !settingProblem(wb.settings, name).isEmpty()) {
-            throw Failure(needSentence(wb.settings, label, needed));
+            throw Failure::settingsNeeded(label, neededSettings(wb.settings, needed));
         }
     }
     return true;

@@ -11,10 +11,9 @@ namespace {
 
 Failure missing(const net::JsonValue& reply, const QString& what)
 {
-    const QString error = platform::serviceError(reply);
-    return error.isEmpty()
-               ? Failure::step(Fault::ReplyWithoutContent, {QStringLiteral("平台"), what})
-               : Failure::platform(error);
+    const std::optional<PlatformAnswer> error = platform::serviceError(reply);
+    return error ? Failure::platform(*error)
+                 : Failure::step(Fault::ReplyWithoutContent, {QStringLiteral("平台"), what});
 }
 
 const net::JsonValue* data(const net::JsonValue& reply)

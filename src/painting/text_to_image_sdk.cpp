@@ -26,10 +26,9 @@ const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
 {
     const net::JsonValue* data = reply.member(u"data");
     if (!data || !data->isObject()) {
-        const QString error = platform::serviceError(reply);
-        throw error.isEmpty()
-            ? Failure::step(Fault::ReplyWithoutContent, {step, QStringLiteral("data")})
-            : Failure::step(Fault::StepRefused, {step, error});
+        const std::optional<PlatformAnswer> error = platform::serviceError(reply);
+        throw error ? Failure::step(Fault::StepRefused, {step, platformSentence(*error)})
+                    : Failure::step(Fault::ReplyWithoutContent, {step, QStringLiteral("data")});
     }
     return *data;
 }
@@ -100,9 +99,9 @@ QString TextToImageSdk::token()
     const net::JsonValue reply = exchange(http_, request, step);
     const net::JsonValue* token = reply.member(u"access_token");
     if (!token || !token->isString() || token->string().isEmpty()) {
-        const QString error = platform::serviceError(reply);
-        throw error.isEmpty() ? Failure::step(Fault::ReplyWithoutToken, {step})
-                              : Failure::step(Fault::StepRefused, {step, error});
+        const std::optional<PlatformAnswer> error = platform::serviceError(reply);
+        throw error ? Failure::step(Fault::StepRefused, {step, platformSentence(*error)})
+                    : Failure::step(Fault::ReplyWithoutToken, {step});
     }
     maskFromNowOn(token->string());
     return token->string();

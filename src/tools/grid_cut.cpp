@@ -63,32 +63,37 @@ void cutIntoGrid(Workbench& wb)
     const qint64 rows = countIn(wb, Entry::Rows, QStringLiteral("段数"));
     const qint64 columns = countIn(wb, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {
-        wb.desktop.message(kTitle, QStringLiteral("切割的段数和条数都至少要是 1。"));
-        return;
+        const Failure refusal = Failure::step(Fault::GridCountBelowOne);
+        wb.desktop.message(kTitle, refusal.reason());
+        throw refusal;
     }
-    try {
-        const codec::Picture picture = readUpright(path);
-        if (rows > picture.height() || columns > picture.width()) {
-            wb.desktop.message(kTitle, QStringLiteral("图片宽 %1 像素、高 %2 像素：段数不能多于高，"
-                                                      "条数不能多于宽。")
-                                           .arg(picture.width())
-                                           .arg(picture.height()));
-            return;
+    // The line written out is all the guard writes; the status line tells a user without a
+    // console.
+    const auto writtenOut = [&wb](const auto& step) {
+        try {
+            return step();
+        } catch (const std::exception& e) {
+            wb.console.out(QStringLiteral("发生错误： ") + QString::fromUtf8(e.what()));
+            throw;
         }
-        const std::vector<WrittenResult> pieces = cutGrid(picture, int(rows), int(columns), folder);
-        for (const WrittenResult& piece : pieces) {
-            wb.wrote(piece);
-        }
-        const QString renamed = renamedResultsNote(pieces);
-        const QString done = QStringLiteral("图片切割完成！");
-        wb.console.out(done);
-        wb.desktop.message(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
-    } catch (const std::exception& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        wb.console.out(QStringLiteral("发生错误： ") + reason);
-        // The line above is all the guard writes; the status line tells a user without a console.
-        throw;
+    };
+    const codec::Picture picture = writtenOut([&] { return readUpright(path); });
+    if (rows > picture.height() || columns > picture.width()) {
+        const Failure refusal =
+            Failure::step(Fault::GridFinerThanPicture,
+                          {QString::number(picture.width()), QString::number(picture.height())});
+        wb.desktop.message(kTitle, refusal.reason());
+        throw refusal;
     }
+    const std::vector<WrittenResult> pieces =
+        writtenOut([&] { return cutGrid(picture, int(rows), int(columns), folder); });
+    for (const WrittenResult& piece : pieces) {
+        wb.wrote(piece);
+    }
+    const QString renamed = renamedResultsNote(pieces);
+    const QString done = QStringLiteral("图片切割完成！");
+    wb.console.out(done);
+    wb.desktop.message(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
 }
 
 } // namespace qm::tools

@@ -167,9 +167,7 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
             report.failures.push_back({names[i], *errors[i]});
         } else {
             ++report.converted;
-            if (written[i] && written[i]->renamed()) {
-                report.renamed.push_back(*written[i]);
-            }
+            report.written.push_back(*written[i]);
         }
     }
     return report;
@@ -184,7 +182,7 @@ ConversionReport convertPngFolder(const QString& folder,
 QString conversionMessage(const ConversionReport& report)
 {
     const QString done = QStringLiteral("完成批量png转化jpg");
-    const QString renamed = renamedResultsNote(report.renamed);
+    const QString renamed = renamedResultsNote(report.written);
     const QString tail = renamed.isEmpty() ? QString() : QLatin1Char('\n') + renamed;
     if (report.failures.empty() && !report.stopped) {
         return done + tail;
@@ -201,7 +199,7 @@ QString conversionMessage(const ConversionReport& report)
 QString conversionDetails(const ConversionReport& report)
 {
     QStringList lines;
-    for (const ConversionFailure& failure : report.failures) {
+    for (const FileFailure& failure : report.failures) {
         lines << QStringLiteral("%1：%2").arg(failure.name, failure.reason);
     }
     return lines.join(QLatin1Char('\n'));
@@ -224,8 +222,11 @@ void convertPngsToJpeg(Workbench& wb)
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(total));
         });
     }
-    for (const WrittenResult& result : report.renamed) {
+    for (const WrittenResult& result : report.written) {
         wb.wrote(result);
+    }
+    for (const FileFailure& failure : report.failures) {
+        wb.failedOn(failure.name, failure.reason);
     }
     wb.desktop.messageWithDetails(title, conversionMessage(report), conversionDetails(report));
 }

@@ -22,19 +22,13 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename);
 // The same, reading the file into buffer (whose memory a batch reuses from file to file).
 WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QByteArray& buffer);
 
-struct ConversionFailure
-{
-    QString name;
-    QString reason;
-};
-
 struct ConversionReport
 {
     int converted = 0;
     int total = 0;
-    bool stopped = false; // the user stopped the run before every file was handed out
-    std::vector<ConversionFailure> failures; // in listing order
-    std::vector<WrittenResult> renamed;      // results whose own name was taken, in listing order
+    bool stopped = false;               // the user stopped the run before every file was handed out
+    std::vector<FileFailure> failures;  // in listing order
+    std::vector<WrittenResult> written; // in listing order, under the name each got
 };
 
 // The PNG files of a folder, sorted; Failure when the folder cannot be listed.

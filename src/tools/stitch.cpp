@@ -4,8 +4,8 @@
 #include "codec/picture_file.h"
 #include "tools/folder_listing.h"
 #include "tools/picture_io.h"
-#include "tools/refusal.h"
 #include "tools/stitch_encode.h"
+#include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 
 #include <QDir>
@@ -26,18 +26,15 @@ namespace {
 StitchLayout plan(const QDir& dir, const QStringList& names)
 {
     if (names.isEmpty()) {
-        throw Refusal(QStringLiteral("这个文件夹里没有 .jpg 图片，没有可拼接的内容。"));
+        throw Failure::step(Fault::NothingToStitch);
     }
     const PictureHeader first = readHeader(dir.filePath(names.first()));
     const qint64 width = first.size.width();
     const qint64 cell = first.size.height();
     const qint64 height = cell * names.size();
     if (height > kJpegMaxSide || width > kJpegMaxSide) {
-        throw Refusal(QStringLiteral("拼接后的长图将有 %1 × %2 像素，超过 JPEG 每边 %3 像素的上限，"
-                                     "请分几次拼接。")
-                          .arg(width)
-                          .arg(height)
-                          .arg(kJpegMaxSide));
+        throw Failure::step(Fault::StitchTooLarge, {QString::number(width), QString::number(height),
+                                                    QString::number(kJpegMaxSide)});
     }
     // Grey first pictures give a grey canvas, as the first picture's colour form decides;
     // anything else is stitched in colour.
@@ -87,9 +84,14 @@ void stitchJpegFolder(Workbench& wb)
         written = stitchFiles(folder, names, [&](int done, int all) {
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(all));
         });
-    } catch (const Refusal& refusal) {
-        wb.desktop.message(title, refusal.reason());
-        return;
+    } catch (const Failure& refusal) {
+        // A folder it will not work on is said in a box, as the window always did; the status
+        // line says it failed.
+        if (refusal.kind() == Failure::Kind::Step && (refusal.fault() == Fault::NothingToStitch ||
+                                                      refusal.fault() == Fault::StitchTooLarge)) {
+            wb.desktop.message(title, refusal.reason());
+        }
+        throw;
     }
     openResult(wb, written);
 }

@@ -25,9 +25,9 @@ QStringList jpgNamesIn(const QString& folder);
 // the canvas' edges, a later picture covering an earlier one. The JPEG is written band by band as
 // the pictures come in, so only the rows still open (one band and what taller pictures spill below
 // it) and the pictures being decoded are held in memory. progress(done, total) runs on the calling
-// thread; returning false ends with nothing written. Refusal for no pictures or a canvas JPEG
-// cannot hold, both before anything is decoded or written; Failure when a picture cannot be read or
-// the file cannot be written.
+// thread; returning false ends with nothing written. Failure (NothingToStitch, StitchTooLarge) for
+// no pictures or a canvas JPEG cannot hold, both before anything is decoded or written; Failure
+// when a picture cannot be read or the file cannot be written.
 WrittenResult stitchFiles(const QString& folder, const QStringList& names,
                           const std::function<bool(int done, int total)>& progress);
 // The same stitch written to a device open for writing; Failure also when the device refuses bytes.

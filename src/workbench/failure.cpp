@@ -15,11 +15,6 @@ void Failure::word()
     words_ = wordsFor(*this).toStdString();
 }
 
-Failure::Failure(const QString& reason) : Failure(Kind::Worded, {}, reason)
-{
-    word();
-}
-
 Failure Failure::step(Fault fault, const QStringList& figures)
 {
     Failure f(Kind::Step, {}, {});
@@ -45,10 +40,19 @@ Failure Failure::network(const net::NetworkError& error)
     return f;
 }
 
-Failure Failure::platform(const QString& sentence, const QString& setting)
+Failure Failure::platform(const PlatformAnswer& answer, const QString& setting)
 {
-    Failure f(Kind::Platform, {}, sentence);
+    Failure f(Kind::Platform, {}, answer.code);
+    f.platform_ = answer;
     f.setting_ = setting;
+    f.word();
+    return f;
+}
+
+Failure Failure::settingsNeeded(const QString& label, const NeededSettings& settings)
+{
+    Failure f(Kind::SettingsNeeded, label, {});
+    f.needed_ = settings;
     f.word();
     return f;
 }

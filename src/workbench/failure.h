@@ -4,6 +4,8 @@
 #include "codec/picture.h"
 #include "net/network_error.h"
 #include "workbench/desktop.h"
+#include "workbench/platform_answer.h"
+#include "workbench/setting_words.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,7 @@ enum class Fault {
     ReplyWithoutResult, // the missing member
     ResultNotBase64,    // the member
     ReplyNotJson,       // the step, the HTTP status
+    HostReplyNotJson,   // the host, the HTTP status
     StepRefused,        // the step, the platform's sentence
     TitleTooLong,       // characters, the most taken
     SdkKeysMissing,
@@ -61,6 +64,10 @@ enum class Fault {
     TooNarrow,      // what, the service, the aspect taken
     CannotCompress, // what, the service, megabytes
     BatchStopped,   // the file, done, total, the reason
+    NothingToStitch,
+    StitchTooLarge, // width, height, the longest side JPEG takes
+    GridCountBelowOne,
+    GridFinerThanPicture, // width, height
 };
 
 // Ends a handler where the workbench has nothing more to show than a line: the dispatcher writes
@@ -71,31 +78,30 @@ class Failure : public std::exception
 {
 public:
     enum class Kind {
-        Step,      // a particular step's fault (Fault), with its figures
-        Worded,    // a sentence the settings gate's words made (setting_words)
-        Network,   // no reply came from a host
-        Platform,  // the platform answered with an error: its code's sentence
-        File,      // a file or folder that could not be read or written
-        Picture,   // a file read whole that is no picture we decode, or one over the limits
-        Setting,   // a setting missing or refused: the settings dialog is offered at it
-        Guard,     // a step whose failure shows its own box (title and text) besides the line
-        Stopped,   // the person stopped the run; nothing was kept
-        Cancelled, // the person cancelled a dialog; nothing was written
-        Entry,     // an entry's text is not the number the step needs
-        Program,   // the paint program could not be started
-        Encoding,  // a finished picture could not be encoded
+        Step,           // a particular step's fault (Fault), with its figures
+        SettingsNeeded, // an operation's settings still lacking after the gate offered them
+        Network,        // no reply came from a host
+        Platform,       // the platform answered with an error code
+        File,           // a file or folder that could not be read or written
+        Picture,        // a file read whole that is no picture we decode, or one over the limits
+        Setting,        // a setting missing or refused: the settings dialog is offered at it
+        Guard,          // a step whose failure shows its own box (title and text) besides the line
+        Stopped,        // the person stopped the run; nothing was kept
+        Cancelled,      // the person cancelled a dialog; nothing was written
+        Entry,          // an entry's text is not the number the step needs
+        Program,        // the paint program could not be started
+        Encoding,       // a finished picture could not be encoded
     };
     enum class FileStep { Read, Write, ListFolder };
-
-    // A sentence already made by another of this layer's word modules (Kind::Worded).
-    explicit Failure(const QString& reason);
 
     static Failure step(Fault fault, const QStringList& figures = {});
 
     static Failure network(const net::NetworkError& error);
-    // The platform's error in the sentence of its code; setting when the keys are at fault: the
-    // dispatcher then offers the settings dialog at it.
-    static Failure platform(const QString& sentence, const QString& setting = {});
+    // The platform's error reply; setting when the keys are at fault: the dispatcher then offers
+    // the settings dialog at it.
+    static Failure platform(const PlatformAnswer& answer, const QString& setting = {});
+    // label: the operation (its button's label); what it needs and lacks, as the gate left it.
+    static Failure settingsNeeded(const QString& label, const NeededSettings& settings);
     // A setting that is missing or malformed (problem) and was not mended when offered; file is
     // where the settings live. Carries no setting to offer: it was offered already.
     static Failure refusedSetting(const QString& name, const QString& problem, const QString& file);
@@ -135,6 +141,8 @@ public:
     Fault fault() const { return fault_; }
     const QStringList& figures() const { return figures_; }
     const std::optional<net::NetworkError>& networkError() const { return network_; }
+    const std::optional<PlatformAnswer>& platformAnswer() const { return platform_; }
+    const std::optional<NeededSettings>& neededSettings() const { return needed_; }
 
     // The sentence for people (failure_words).
     QString reason() const { return QString::fromUtf8(words_.c_str()); }
@@ -144,7 +152,7 @@ private:
     Failure(Kind kind, QString subject, QString cause);
     void word();
 
-    Kind kind_ = Kind::Worded;
+    Kind kind_ = Kind::Step;
     FileStep fileStep_ = FileStep::Read;
     QString subject_;
     QString cause_;
@@ -157,6 +165,8 @@ private:
     Fault fault_ = Fault::NoPictureChosen;
     QStringList figures_;
     std::optional<net::NetworkError> network_;
+    std::optional<PlatformAnswer> platform_;
+    std::optional<NeededSettings> needed_;
     std::string words_;
 };
 

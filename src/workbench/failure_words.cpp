@@ -127,8 +127,10 @@ QString unmasked(const Failure& f)
         return QStringLiteral("%1无法编码为 %2：%3").arg(f.subject(), f.expected(), f.cause());
     case Failure::Kind::Step:
         return faultSentence(f.fault(), f.figures());
-    case Failure::Kind::Worded:
     case Failure::Kind::Platform:
+        return platformSentence(*f.platformAnswer());
+    case Failure::Kind::SettingsNeeded:
+        return needSentence(f.subject(), *f.neededSettings());
     case Failure::Kind::Guard:
         break;
     }

@@ -33,6 +33,9 @@ QString pattern(Fault fault)
     case Fault::ReplyNotJson:
         return QStringLiteral("%1的回复不是预期的格式（HTTP %2），可能是服务出了故障，或被网络中"
                               "的设备拦截了。请稍后再试。");
+    case Fault::HostReplyNotJson:
+        return QStringLiteral("%1 的回复不是预期的格式（HTTP %2），可能是服务出了故障，或被网络中"
+                              "的设备拦截了。请稍后再试。");
     case Fault::StepRefused:
         return QStringLiteral("%1：%2");
     case Fault::TitleTooLong:
@@ -114,6 +117,16 @@ QString pattern(Fault fault)
         return QStringLiteral("图片 %1 无法压缩到%2服务的 %3 MB 上限以内，没有发送。");
     case Fault::BatchStopped:
         return QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4");
+    case Fault::NothingToStitch:
+        return QStringLiteral("这个文件夹里没有 .jpg 图片，没有可拼接的内容。");
+    case Fault::StitchTooLarge:
+        return QStringLiteral(
+            "拼接后的长图将有 %1 × %2 像素，超过 JPEG 每边 %3 像素的上限，请分几次"
+            "拼接。");
+    case Fault::GridCountBelowOne:
+        return QStringLiteral("切割的段数和条数都至少要是 1。");
+    case Fault::GridFinerThanPicture:
+        return QStringLiteral("图片宽 %1 像素、高 %2 像素：段数不能多于高，条数不能多于宽。");
     }
     return {};
 }

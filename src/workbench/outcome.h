@@ -13,12 +13,20 @@ namespace qm {
 // What ran a run's work: nothing yet, the AI platform, or this computer.
 enum class EngineUsed { None, Cloud, Local };
 
+// A file a batch could not do while it went on with the others.
+struct FileFailure
+{
+    QString name;
+    QString reason;
+};
+
 // What a run did, recorded by the handler as it goes; the status line and the command line's
 // lines are made from it, so neither has to guess from file names or from what was shown last.
 struct Outcome
 {
-    std::vector<WrittenResult> written;  // in the order written
-    std::optional<DialogKind> cancelled; // the dialog whose cancel ended the run
+    std::vector<WrittenResult> written;   // in the order written
+    std::vector<FileFailure> failedFiles; // in the order the batch lists them
+    std::optional<DialogKind> cancelled;  // the dialog whose cancel ended the run
     EngineUsed engine = EngineUsed::None;
 };
 

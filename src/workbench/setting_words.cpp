@@ -76,9 +76,14 @@ QString addressWord(const QString& name)
     return QStringLiteral("AI开放平台的地址");
 }
 
-bool isMissing(const Settings& settings, const QString& name)
+const NeededSettings::Lack* lackOf(const NeededSettings& settings, const QString& name)
 {
-    return settings.value(name).isEmpty();
+    for (const NeededSettings::Lack& lack : settings.lacking) {
+        if (lack.name == name) {
+            return &lack;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -98,8 +103,21 @@ QString cutoutKeyOrigin()
     return QStringLiteral("抠图服务的 API Key，%1。").arg(QString::fromUtf8(holder->origin));
 }
 
-QString needSentence(const Settings& settings, const QString& label, const QStringList& needed)
+NeededSettings neededSettings(const Settings& settings, const QStringList& needed)
 {
+    NeededSettings result{needed, {}};
+    for (const QString& name : needed) {
+        const QString problem = settingProblem(settings, name);
+        if (!problem.isEmpty()) {
+            result.lacking.append({name, problem, settings.value(name).isEmpty()});
+        }
+    }
+    return result;
+}
+
+QString needSentence(const QString& label, const NeededSettings& settings)
+{
+    const QStringList& needed = settings.needed;
     QStringList toFill;
     QStringList toMend;
     bool offPlatform = false;
@@ -107,28 +125,29 @@ QString needSentence(const Settings& settings, const QString& label, const QStri
     for (const QString& name : needed) {
         offPlatform =
             offPlatform || (holderOf(name) && !holderOf(name)->onPlatform) || name == u"kthost";
-        if (holderOf(name) || settingProblem(settings, name).isEmpty()) {
+        const NeededSettings::Lack* lack = lackOf(settings, name);
+        if (holderOf(name) || !lack) {
             continue;
         }
-        if (isMissing(settings, name)) {
+        if (lack->missing) {
             toFill << addressWord(name);
         } else {
-            toMend << QStringLiteral("%1（它%2）")
-                          .arg(addressWord(name), settingProblem(settings, name));
+            toMend << QStringLiteral("%1（它%2）").arg(addressWord(name), lack->problem);
         }
     }
     for (const KeyHolder& holder : holders()) {
         QStringList missing;
         for (const QString& name : holder.names) {
-            if (!needed.contains(name) || settingProblem(settings, name).isEmpty()) {
+            const NeededSettings::Lack* lack = lackOf(settings, name);
+            if (!needed.contains(name) || !lack) {
                 continue;
             }
-            if (isMissing(settings, name)) {
+            if (lack->missing) {
                 missing << keyWord(holder, name);
             } else {
                 toMend << QStringLiteral("%1的 %2（它%3）")
                               .arg(QString::fromUtf8(holder.owner), keyWord(holder, name),
-                                   settingProblem(settings, name));
+                                   lack->problem);
             }
         }
         if (!missing.isEmpty()) {

@@ -60,6 +60,10 @@ struct Workbench
     // A dialog the person cancelled ends the run; nothing was written.
     void cancelled(DialogKind dialog) { outcome.cancelled = dialog; }
     void wrote(const WrittenResult& result) { outcome.written.push_back(result); }
+    void failedOn(const QString& name, const QString& reason)
+    {
+        outcome.failedFiles.push_back({name, reason});
+    }
 
     // The settings an operation needs, checked before anything is sent: a message box names the
     // first bad one and the file to put it in, then Failure ends the handler.

@@ -258,6 +258,83 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("pieces"))).entryList(QDir::Files).size(), 6);
 }
 
+// The tools run as their buttons do: a line for each file written, a line for each file that
+// failed, and an exit status that counts both.
+TEST_F(Cli, ToolsSayWhatEachFileBecameAndFailWhereTheWindowRefuses)
+{
+    const auto folder = [&](const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    };
+    const QString pngs = folder("pngs");
+    test::writePicture(pngs + QStringLiteral("/a.png"), test::gradientImage(48, 32), "png");
+    QFile broken(pngs + QStringLiteral("/b.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    const QString jpegs = folder("jpegs");
+    for (const char* name : {"1.jpg", "2.jpg"}) {
+        test::writePicture(jpegs + QLatin1Char('/') + QString::fromLatin1(name),
+                           test::gradientImage(48, 32), "jpg");
+    }
+    const QString noJpegs = folder("none");
+    const QString small = picture("small.png");
+
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        const char* stdoutSays; // empty: nothing written
+        const char* stderrSays;
+        QString mustNotExist;
+    } cases[] = {
+        {"png2jpg with one broken file",
+         {"tools", "png2jpg", pngs},
+         1,
+         "a.jpg",
+         "失败：b.png：",
+         pngs + QStringLiteral("/b.jpg")},
+        {"stitch", {"tools", "stitch", jpegs}, 0, "mylongpic.jpg", "", {}},
+        {"stitch without pictures",
+         {"tools", "stitch", noJpegs},
+         1,
+         "",
+         "没有 .jpg 图片",
+         noJpegs + QStringLiteral("/mylongpic.jpg")},
+        {"cut finer than the picture",
+         {"tools", "cut", "40", "2", small},
+         1,
+         "",
+         "段数不能多于高",
+         dir.filePath(QStringLiteral("0_0.png"))},
+        {"cut counts no whole numbers", {"tools", "cut", "x", "2", small}, 2, "", "至少为 1", {}},
+        {"turn a missing file",
+         {"tools", "turn", "ccw", dir.filePath(QStringLiteral("gone.png"))},
+         1,
+         "",
+         "gone.png",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
+        if (*c.stdoutSays) {
+            EXPECT_TRUE(r.out.startsWith(QStringLiteral("成功：")));
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.stdoutSays))) << r.out.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrSays))) << r.err.toStdString();
+        if (!c.mustNotExist.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.mustNotExist));
+        }
+    }
+    EXPECT_EQ(QImage(jpegs + QStringLiteral("/mylongpic.jpg")).size(), QSize(48, 64));
+}
+
 TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
 {
     QM_SKIP_WITHOUT_CUTOUT_MODEL();

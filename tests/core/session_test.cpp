@@ -45,8 +45,9 @@ TEST(Session, TheStatusLineComesFromWhatTheRunDid)
          "已保存：cat-图像去雾.png"},
         {"cancelled", [](Session& s) { s.workbench().cancelled(DialogKind::Result); },
          "已取消：图像去雾（没有选择保存位置，没有写入任何文件）"},
-        {"failed", [](Session&) { throw Failure(QStringLiteral("连不上 127.0.0.1")); },
-         "失败：连不上 127.0.0.1"},
+        {"failed",
+         [](Session&) { throw Failure::step(Fault::PictureMissing, {QStringLiteral("a.png")}); },
+         "失败：找不到图片文件 a.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -68,7 +69,11 @@ TEST(Session, AFailureIsToldToTheViewOrOnlyToTheCallerWithoutOne)
     Fixture f;
     const QString key = f.t.settings.API_KEYtx;
     const auto refused = [&] {
-        throw Failure::platform(QStringLiteral("API Key 不对：%1").arg(key),
+        throw Failure::platform({PlatformMeaning::Unknown,
+                                 QStringLiteral("7"),
+                                 QStringLiteral("API Key 不对：") + key,
+                                 {},
+                                 {}},
                                 QStringLiteral("API_KEYtx"));
     };
     RunEnd end = f.session.dispatch(QStringLiteral("黑白图上色"), refused);

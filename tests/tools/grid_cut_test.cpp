@@ -120,7 +120,7 @@ TEST(GridCut, BadCountsAreRefusedBeforeAnythingIsWritten)
     {
         const char* rows;
         const char* columns;
-        bool messageBox; // else the count is no whole number: a Failure without a box
+        bool messageBox; // else the count is no whole number: no box, the failure says it
     } cases[] = {
         {"0", "2", true},  {"2", "-1", true},   {"24", "2", true},
         {"2", "38", true}, {"2.0", "2", false}, {"2", "abc", false},
@@ -130,13 +130,10 @@ TEST(GridCut, BadCountsAreRefusedBeforeAnythingIsWritten)
         GridSetup g(37, 23);
         g.counts(QString::fromUtf8(c.rows), QString::fromUtf8(c.columns));
         g.t.desktop.folderAnswers << g.out;
-        if (c.messageBox) {
-            cutIntoGrid(*g.t.wb);
-            EXPECT_EQ(g.t.desktop.messages.size(), 2u);
-        } else {
-            EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
-            EXPECT_EQ(g.t.desktop.messages.size(), 1u);
-        }
+        // Refused counts end the run as failed (the status line never says "完成"), with the
+        // box the window always showed.
+        EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
+        EXPECT_EQ(g.t.desktop.messages.size(), c.messageBox ? 2u : 1u);
         EXPECT_TRUE(g.written().isEmpty());
         EXPECT_TRUE(g.t.console.outLines.isEmpty());
     }

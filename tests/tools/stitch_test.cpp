@@ -252,7 +252,8 @@ TEST(Stitch, RefusesBeforeWritingAnything)
         TestWorkbench t;
         writeAll(t, c.pieces);
         t.desktop.folderAnswers << t.dir.path();
-        stitchJpegFolder(*t.wb);
+        // Said in a box, and the run ends as failed: the status line never says "完成".
+        EXPECT_THROW(stitchJpegFolder(*t.wb), Failure);
         ASSERT_EQ(t.desktop.messages.size(), 2u);
         EXPECT_TRUE(t.desktop.messages[1].text.contains(c.message))
             << t.desktop.messages[1].text.toStdString();

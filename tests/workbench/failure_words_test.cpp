@@ -47,8 +47,29 @@ TEST(FailureWords, EachKindHasItsSentence)
          Failure::Kind::Network,
          QStringLiteral("aip.example.com 等了很久也没有回复。平台可能已经收到并计入了这次请求，所以"
                         "没有自动重发；请稍后再试。")},
-        {"platform code", Failure::platform(QStringLiteral("平台内部出错了。请过几分钟再试。")),
-         Failure::Kind::Platform, QStringLiteral("平台内部出错了。请过几分钟再试。")},
+        {"platform code",
+         Failure::platform({PlatformMeaning::PlatformInternal,
+                            QStringLiteral("282000"),
+                            QStringLiteral("internal error"),
+                            QStringLiteral("77"),
+                            {}}),
+         Failure::Kind::Platform,
+         QStringLiteral("平台内部出错了。请过几分钟再试。（错误码 282000；log_id 77）")},
+        {"platform code of a parameter we sent",
+         Failure::platform({PlatformMeaning::BadParameter,
+                            QStringLiteral("216100"),
+                            QStringLiteral("param[option] invalid"),
+                            {},
+                            QStringLiteral("option")}),
+         Failure::Kind::Platform,
+         QStringLiteral("请求的参数不对：平台不接受参数 option。请检查输入的内容后再试。（错误码 "
+                        "216100）")},
+        {"platform code the table does not know: the platform's own text",
+         Failure::platform(
+             {PlatformMeaning::Unknown, QStringLiteral("999"), QStringLiteral("%1 odd"), {}, {}}),
+         Failure::Kind::Platform,
+         QStringLiteral("平台报告了一个本程序不认识的错误。请稍后再试；若一直如此，请把下面的错误码"
+                        "和 log_id 告诉平台客服。（错误码 999：%1 odd）")},
         {"file read",
          Failure::file(Failure::FileStep::Read, QStringLiteral("/p/a.png"),
                        QStringLiteral("文件不存在")),
@@ -109,8 +130,17 @@ TEST(FailureWords, EachKindHasItsSentence)
          Failure::Kind::Step, QStringLiteral("批量去手写停在 %2.png（已完成 3 / 9 张）：断开")},
         {"a step's fault without figures", Failure::step(Fault::NoPictureChosen),
          Failure::Kind::Step, QStringLiteral("还没有选择图片：请先点“选择图片”")},
-        {"worded", Failure(QStringLiteral("绘画任务在 300 秒内没有画完")), Failure::Kind::Worded,
-         QStringLiteral("绘画任务在 300 秒内没有画完")},
+        {"settings still lacking after the gate",
+         Failure::settingsNeeded(
+             QStringLiteral("图像去雾"),
+             {{QStringLiteral("bdhost"), QStringLiteral("API_KEYtx"),
+               QStringLiteral("SECRET_KEYtx")},
+              {{QStringLiteral("API_KEYtx"), QStringLiteral("没有填写"), true},
+               {QStringLiteral("SECRET_KEYtx"), QStringLiteral("含有空格"), false}}}),
+         Failure::Kind::SettingsNeeded,
+         QStringLiteral(
+             "“图像去雾”要用AI开放平台：请在设置里填上“图像特效”应用的 API Key（在平台"
+             "控制台创建应用后可以看到），再改正“图像特效”应用的 Secret Key（它含有空格）。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +152,9 @@ TEST(FailureWords, EachKindHasItsSentence)
 
 TEST(FailureWords, ValuesCarryWhatTheDispatcherAndTheGuardsNeed)
 {
-    const Failure keys =
-        Failure::platform(QStringLiteral("Secret Key 不对"), QStringLiteral("SECRET_KEYtx"));
+    const Failure keys = Failure::platform(
+        {PlatformMeaning::WrongSecretKey, QStringLiteral("invalid_client"), {}, {}, {}},
+        QStringLiteral("SECRET_KEYtx"));
     EXPECT_EQ(keys.setting(), QStringLiteral("SECRET_KEYtx"));
     // Refused after the dialog was offered already: nothing more to offer.
     EXPECT_TRUE(Failure::refusedSetting(QStringLiteral("kthost"), QStringLiteral("没有填写"), {})
@@ -143,8 +174,14 @@ TEST(FailureWords, SecretsAreMaskedInEveryKind)
 {
     maskFromNowOn(QStringLiteral("24.handedOutToken.2592000"));
     const Failure failures[] = {
-        Failure(QStringLiteral("平台说 24.handedOutToken.2592000 已过期")),
-        Failure::platform(QStringLiteral("无效的请求 client_secret=s3cretKey9")),
+        Failure::step(Fault::StepRefused,
+                      {QStringLiteral("绘画 SDK 的令牌请求"),
+                       QStringLiteral("平台说 24.handedOutToken.2592000 已过期")}),
+        Failure::platform({PlatformMeaning::Unknown,
+                           QStringLiteral("7"),
+                           QStringLiteral("无效的请求 client_secret=s3cretKey9"),
+                           {},
+                           {}}),
         Failure::guard(QStringLiteral("提示"), QStringLiteral("失败，再来一次."),
                        QStringLiteral("https://h/x?access_token=24.handedOutToken.2592000")),
         Failure::file(Failure::FileStep::Read, QStringLiteral("/tmp/24.handedOutToken.2592000"),
