@@ -39,15 +39,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("注意");
 
-qint64 countIn(Workbench& wb, Entry entry, const QString& what)
-{
-    const std::optional<qint64> count = wholeNumber(wb.entries.text(entry));
-    if (!count) {
-        throw Failure::entry(what, wb.entries.text(entry));
-    }
-    return *count;
-}
-
 } // namespace
 
 void cutIntoGrid(Workbench& wb)
@@ -60,8 +51,8 @@ void cutIntoGrid(Workbench& wb)
     if (folder.isEmpty()) {
         return wb.cancelled(DialogKind::GridOutput);
     }
-    const qint64 rows = countIn(wb, Entry::Rows, QStringLiteral("段数"));
-    const qint64 columns = countIn(wb, Entry::Columns, QStringLiteral("条数"));
+    const qint64 rows = wholeNumberIn(wb.entries, Entry::Rows, QStringLiteral("段数"));
+    const qint64 columns = wholeNumberIn(wb.entries, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {
         const Failure refusal = Failure::step(Fault::GridCountBelowOne);
         wb.desktop.message(kTitle, refusal.reason());

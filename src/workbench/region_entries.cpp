@@ -9,20 +9,6 @@
 
 namespace qm {
 
-namespace {
-
-qint64 coordinate(const EntryFields& entries, Entry entry)
-{
-    const QString text = entries.text(entry);
-    const std::optional<qint64> value = wholeNumber(text);
-    if (!value) {
-        throw Failure::entry(placeholderOf(entry), text);
-    }
-    return *value;
-}
-
-} // namespace
-
 void measureRegionWhileMissing(Workbench& wb)
 {
     if (!anyRectanglePlaceholderLeft(wb.entries)) {
@@ -37,8 +23,11 @@ void measureRegionWhileMissing(Workbench& wb)
 
 RegionEntries readRegionEntries(const EntryFields& entries)
 {
-    return {coordinate(entries, Entry::Left), coordinate(entries, Entry::Top),
-            coordinate(entries, Entry::Right), coordinate(entries, Entry::Bottom)};
+    const auto coordinate = [&entries](Entry entry) {
+        return wholeNumberIn(entries, entry, placeholderOf(entry));
+    };
+    return {coordinate(Entry::Left), coordinate(Entry::Top), coordinate(Entry::Right),
+            coordinate(Entry::Bottom)};
 }
 
 } // namespace qm

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/whole_number.h"
 
+#include "workbench/failure.h"
+
 #include <QChar>
 #include <QList>
 #include <limits>
@@ -53,6 +55,16 @@ std::optional<qint64> wholeNumber(const QString& text)
         return std::nullopt;
     }
     return qint64(magnitude);
+}
+
+qint64 wholeNumberIn(const EntryFields& entries, Entry entry, const QString& what)
+{
+    const QString text = entries.text(entry);
+    const std::optional<qint64> value = wholeNumber(text);
+    if (!value) {
+        throw Failure::entry(what, text);
+    }
+    return *value;
 }
 
 } // namespace qm
