@@ -51,6 +51,41 @@ std::optional<Settings> loadSettings()
     return settings;
 }
 
+// A session without a window over the terminal: each run's end comes back to the caller. The
+// settings are the caller's and outlive it.
+struct TerminalSession
+{
+    explicit TerminalSession(const Settings& settings, EntryFields& entries)
+        : http(std::chrono::seconds(settings.timeout_seconds)),
+          session(desktop, settings, http, console)
+    {
+        desktop.settings = &settings;
+        console.masking = &settings;
+        session.lendEntries(&entries);
+    }
+
+    net::HttpClient http;
+    TerminalDesktop desktop;
+    TerminalConsole console;
+    core::Session session;
+};
+
+// The folder -o names, made when missing, into folder (left as it is without -o); false after
+// the usage error when it cannot be made.
+bool takeOutputFolder(const QCommandLineParser& parser, const QCommandLineOption& output,
+                      const QString& hint, QString& folder)
+{
+    if (!parser.isSet(output)) {
+        return true;
+    }
+    folder = QFileInfo(parser.value(output)).absoluteFilePath();
+    if (!QDir().mkpath(folder)) {
+        usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)), hint);
+        return false;
+    }
+    return true;
+}
+
 // "；a.png 已存在，结果存为 a (2).png" when the result did not get the name asked for.
 QString renamedNote(const std::vector<WrittenResult>& claims, const QString& path)
 {
@@ -122,11 +157,8 @@ int runApply(const QStringList& arguments)
         return usageError(QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域"), hint);
     }
     QString folder;
-    if (parser.isSet(output)) {
-        folder = QFileInfo(parser.value(output)).absoluteFilePath();
-        if (!QDir().mkpath(folder)) {
-            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)), hint);
-        }
+    if (!takeOutputFolder(parser, output, hint, folder)) {
+        return kUsage;
     }
 
     std::optional<Settings> loaded = loadSettings();
@@ -137,14 +169,9 @@ int runApply(const QStringList& arguments)
     if (parser.isSet(engine)) {
         settings.engine = engineName;
     }
-    net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
-    TerminalDesktop desktop;
-    desktop.settings = &settings;
-    TerminalConsole console;
-    console.masking = &settings;
-    // A view of the session without a window: each run's end comes back to this loop.
-    core::Session session(desktop, settings, http, console);
-    session.lendEntries(&entries);
+    TerminalSession view(settings, entries);
+    TerminalDesktop& desktop = view.desktop;
+    core::Session& session = view.session;
     Workbench& wb = session.workbench();
 
     const QStringList files = positional.mid(1);
@@ -247,31 +274,23 @@ int runTools(const QStringList& arguments)
     const QString input = QFileInfo(operands.last()).absoluteFilePath();
     QString folder =
         tool->toolInput == core::ToolInput::Folder ? input : QFileInfo(input).absolutePath();
-    if (parser.isSet(output) && tool->toolInput == core::ToolInput::Picture) {
-        folder = QFileInfo(parser.value(output)).absoluteFilePath();
-        if (!QDir().mkpath(folder)) {
-            return usageError(QStringLiteral("无法创建输出文件夹 %1").arg(shownPath(folder)), hint);
-        }
+    if (tool->toolInput == core::ToolInput::Picture &&
+        !takeOutputFolder(parser, output, hint, folder)) {
+        return kUsage;
     }
 
     std::optional<Settings> loaded = loadSettings();
     if (!loaded) {
         return kUsage;
     }
-    net::HttpClient http(std::chrono::seconds(loaded->timeout_seconds));
-    TerminalDesktop desktop;
-    desktop.settings = &*loaded;
-    desktop.drawsProgress = true;
-    desktop.saysMessages = false;
-    desktop.folderAnswers = {folder};
-    TerminalConsole console;
-    console.masking = &*loaded;
-    console.saysDiagnostics = false; // the handlers' own lines repeat the boxes
+    TerminalSession view(*loaded, entries);
+    view.desktop.drawsProgress = true;
+    view.desktop.saysMessages = false;
+    view.desktop.folderAnswers = {folder};
+    view.console.saysDiagnostics = false; // the handlers' own lines repeat the boxes
     // The same run as the tool's button in the window, its dialogs answered by the operands.
-    core::Session session(desktop, *loaded, http, console);
-    session.lendEntries(&entries);
-    Workbench& wb = session.workbench();
-    const core::RunEnd end = session.dispatch(tool->label, [&] {
+    Workbench& wb = view.session.workbench();
+    const core::RunEnd end = view.session.dispatch(tool->label, [&] {
         if (tool->toolInput == core::ToolInput::Picture) {
             wb.picture.choose(input);
         }
