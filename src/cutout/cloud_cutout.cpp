@@ -58,19 +58,16 @@ void cutOutBackground(Workbench& wb)
             text.replace(wb.settings.API_KEYkt, QStringLiteral("***"));
         }
         wb.console.out(QStringLiteral("Error: %1 %2").arg(reply.status).arg(text));
-        QString box =
-            QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。").arg(reply.status);
-        if (const std::optional<QString> excerpt =
-                readableExcerpt(reply.body, wb.settings.API_KEYkt)) {
-            if (!excerpt->isEmpty()) {
-                box += QLatin1Char('\n') + *excerpt;
-            }
-        } else {
-            box += QStringLiteral("\n服务的回复不是文字（%1 字节），这里不显示。")
-                       .arg(reply.body.size());
-        }
-        wb.desktop.message(QStringLiteral("提示"), box);
-        return;
+        const QString status = QString::number(reply.status);
+        const std::optional<QString> excerpt = readableExcerpt(reply.body, wb.settings.API_KEYkt);
+        const Failure refused =
+            !excerpt             ? Failure::step(Fault::CutoutRefusedNotText,
+                                                 {status, QString::number(reply.body.size())})
+            : excerpt->isEmpty() ? Failure::step(Fault::CutoutRefused, {status})
+                                 : Failure::step(Fault::CutoutRefusedSaying, {status, *excerpt});
+        // The box is where a person always read the service's answer; the run ends as failed.
+        wb.desktop.message(QStringLiteral("提示"), refused.reason());
+        throw refused;
     }
 
     SaveDialog dialog;

@@ -117,6 +117,14 @@ QString pattern(Fault fault)
         return QStringLiteral("图片 %1 无法压缩到%2服务的 %3 MB 上限以内，没有发送。");
     case Fault::BatchStopped:
         return QStringLiteral("批量去手写停在 %1（已完成 %2 / %3 张）：%4");
+    case Fault::CutoutRefused:
+        return QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。");
+    case Fault::CutoutRefusedSaying:
+        return QStringLiteral("抠图失败，服务返回状态 %1，没有保存任何文件。\n%2");
+    case Fault::CutoutRefusedNotText:
+        return QStringLiteral(
+            "抠图失败，服务返回状态 %1，没有保存任何文件。\n服务的回复不是文字（%2 "
+            "字节），这里不显示。");
     case Fault::NothingToStitch:
         return QStringLiteral("这个文件夹里没有 .jpg 图片，没有可拼接的内容。");
     case Fault::StitchTooLarge:

@@ -135,8 +135,9 @@ TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
         f.t.desktop.saveAnswers << f.t.path(QStringLiteral("cut.png"));
         const QStringList before = f.files();
 
-        EXPECT_EQ(f.press(), QString());
+        const QString reason = f.press();
 
+        EXPECT_FALSE(reason.isEmpty()) << "a refusal is never reported as done";
         EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
         EXPECT_EQ(f.files(), before);
         EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
@@ -149,6 +150,7 @@ TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
         EXPECT_TRUE(box.contains(QString::number(row.status)));
         EXPECT_TRUE(box.contains(row.shownText)) << box.toStdString();
         EXPECT_LT(box.size(), 300) << "the error text is shortened";
+        EXPECT_EQ(reason, box);
         for (const QString& shown : {line, box}) {
             EXPECT_FALSE(shown.contains(f.t.settings.API_KEYkt)) << "the key is never shown";
         }
@@ -194,7 +196,8 @@ TEST(Sgkoutu, TheFailureBoxShowsOnlyTextOfTheReply)
         f.platform.script(kRemoveBg, reply);
         f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
 
-        EXPECT_EQ(f.press(), QString());
+        // The run ends as failed, its line saying what the box says.
+        EXPECT_EQ(f.press(), row.box);
 
         ASSERT_EQ(f.t.desktop.messages.size(), 1u);
         EXPECT_EQ(f.t.desktop.messages[0].text, row.box);

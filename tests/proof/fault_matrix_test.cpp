@@ -167,7 +167,7 @@ const std::vector<Family>& families()
     const Ending advDown{true, {kRetry}, Result::Nothing};
     const Ending sdkFails{false, {kSdkRetry}, Result::Nothing};
     const Ending sdkBadAddresses{false, {kSdkWaiting, kSdkRetry}, Result::Nothing};
-    const Ending cutoutRefused{false, {kCutoutRefused}, Result::Nothing};
+    const Ending cutoutRefused{true, {kCutoutRefused}, Result::Nothing};
 
     static const std::vector<Family> table = {
         {"token request, GET form (colourize)", QStringLiteral("HeibaiTXShangse"), kToken, false, 0,
