@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <opencv2/core.hpp>
+#include <vector>
 
 // The local cut-out: a salient-object network finds the subject at a fixed size, the mask is
 // brought back to the picture's size along the picture's own edges, and the background's colour
@@ -25,13 +26,27 @@ QString findCutoutModel();
 // The one sentence that says how to get the model.
 QString missingCutoutModelText();
 
+// Where one axis of a grid of n cells sits on an axis of m pixels: cell i at pixel i * m / n,
+// with no half-pixel shift, read from the pixels on either side of it. The same relation works
+// the other way round, pixel x at cell x * n / m.
+struct GridTap
+{
+    int low = 0;
+    int high = 0;
+    double weight = 0; // of high
+};
+std::vector<GridTap> gridTaps(int n, int m);
+
+// The picture read on a grid (8-bit, rounded), as the network is given it.
+cv::Mat onGrid(const cv::Mat& rgb, cv::Size grid);
+
 // The network's saliency, 0 to 1, at kCutoutModelSide square; Failure when the file is no model
 // this engine can run. The network runs as one step, so a stop is seen only after it.
 cv::Mat saliency(const cv::Mat& rgb, const QString& modelPath, Progress& progress);
 
-// The low-resolution mask brought to the picture's size with a fast guided filter: its
-// coefficients worked out at the mask's resolution against a reduced colour copy, then applied
-// to the full-size picture, so the edge follows the picture instead of the mask's pixels.
+// The mask brought to the picture's size with a fast guided filter: its coefficients worked out
+// on the mask's own grid against the picture read on that grid, then enlarged and applied to the
+// full-size picture, so the edge follows the picture instead of the mask's cells.
 cv::Mat alphaAtFullSize(const cv::Mat& rgb, const cv::Mat& mask, Progress& progress, int from,
                         int to);
 
