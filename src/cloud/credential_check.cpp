@@ -2,6 +2,7 @@
 #include "cloud/credential_check.h"
 
 #include "cloud/platform.h"
+#include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/settings.h"
 #include "workbench/token_request.h"
@@ -13,6 +14,13 @@ namespace {
 CredentialCheck verdict(CredentialCheck::Outcome outcome, const QString& text)
 {
     return {outcome, text};
+}
+
+// A check that did not get a token, in the words every failure gets.
+CredentialCheck refusal(CredentialCheck::Outcome outcome, Fault fault,
+                        const QStringList& figures = {})
+{
+    return {outcome, Failure::step(fault, figures).reason()};
 }
 
 QString memberText(const net::JsonValue& json, QStringView name)
@@ -39,9 +47,8 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     for (const auto& n : needed) {
         const QString problem = settingProblem(trial, QString::fromLatin1(n.name));
         if (!problem.isEmpty()) {
-            return verdict(
-                CredentialCheck::Incomplete,
-                QStringLiteral("%1 %2，没有发出请求。").arg(QString::fromUtf8(n.label), problem));
+            return refusal(CredentialCheck::Incomplete, Fault::KeyCheckIncomplete,
+                           {QString::fromUtf8(n.label), problem});
         }
     }
 
@@ -55,30 +62,28 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     }
     const std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        return verdict(CredentialCheck::Refused,
-                       QStringLiteral("平台地址有回复，但不是令牌服务的回复（HTTP %1）。请检查地址 "
-                                      "bdhost。")
-                           .arg(reply.status));
+        return refusal(CredentialCheck::Refused, Fault::KeyCheckNotTokenService,
+                       {QString::number(reply.status)});
     }
     if (!memberText(*json, u"access_token").isEmpty()) {
         return verdict(CredentialCheck::Accepted,
                        QStringLiteral("成功：平台发放了令牌，这组密钥可以用。"));
     }
-    const QString description = memberText(*json, u"error_description");
-    if (description.contains(QLatin1String("unknown client id"), Qt::CaseInsensitive)) {
-        return verdict(
-            CredentialCheck::UnknownApiKey,
-            QStringLiteral("API Key 不对：平台不认识这个 API Key（unknown client id）。"));
-    }
-    if (description.contains(QLatin1String("Client authentication failed"), Qt::CaseInsensitive)) {
-        return verdict(CredentialCheck::BadSecretKey,
-                       QStringLiteral("Secret Key 不对：平台认得这个 API Key，但 Secret Key "
-                                      "对不上（Client authentication failed）。"));
-    }
+    // The platform's code table tells the two keys apart, as it does for every token request.
     const std::optional<PlatformAnswer> error = serviceError(*json);
-    return verdict(CredentialCheck::Refused,
-                   error ? QStringLiteral("平台没有发放令牌（%1）。").arg(platformSentence(*error))
-                         : QStringLiteral("平台没有发放令牌（HTTP %1）。").arg(reply.status));
+    if (!error) {
+        return refusal(CredentialCheck::Refused, Fault::KeyCheckNoToken,
+                       {QString::number(reply.status)});
+    }
+    switch (error->meaning) {
+    case PlatformMeaning::UnknownApiKey:
+        return refusal(CredentialCheck::UnknownApiKey, Fault::KeyCheckUnknownApiKey);
+    case PlatformMeaning::WrongSecretKey:
+        return refusal(CredentialCheck::BadSecretKey, Fault::KeyCheckWrongSecretKey);
+    default:
+        break;
+    }
+    return refusal(CredentialCheck::Refused, Fault::KeyCheckRefused, {platformSentence(*error)});
 }
 
 } // namespace qm::platform

@@ -60,13 +60,19 @@ enum class Fault {
     RegionReplyUndecodable,
     UndecodableNotSent, // what, the codec's cause
     NotAPictureNotSent,
-    TooSmall,             // what, the service, the shortest side taken
-    TooNarrow,            // what, the service, the aspect taken
-    CannotCompress,       // what, the service, megabytes
-    BatchStopped,         // the file, done, total, the reason
-    CutoutRefused,        // the HTTP status
-    CutoutRefusedSaying,  // the HTTP status, the start of the service's answer
-    CutoutRefusedNotText, // the HTTP status, the answer's size in bytes
+    TooSmall,                // what, the service, the shortest side taken
+    TooNarrow,               // what, the service, the aspect taken
+    CannotCompress,          // what, the service, megabytes
+    BatchStopped,            // the file, done, total, the reason
+    CutoutRefused,           // the HTTP status
+    CutoutRefusedSaying,     // the HTTP status, the start of the service's answer
+    CutoutRefusedNotText,    // the HTTP status, the answer's size in bytes
+    KeyCheckIncomplete,      // the setting's label, what is wrong with it
+    KeyCheckNotTokenService, // the HTTP status
+    KeyCheckUnknownApiKey,
+    KeyCheckWrongSecretKey,
+    KeyCheckNoToken, // the HTTP status
+    KeyCheckRefused, // the platform's answer in words
     NothingToStitch,
     StitchTooLarge, // width, height, the longest side JPEG takes
     GridCountBelowOne,

@@ -125,6 +125,20 @@ QString pattern(Fault fault)
         return QStringLiteral(
             "抠图失败，服务返回状态 %1，没有保存任何文件。\n服务的回复不是文字（%2 "
             "字节），这里不显示。");
+    case Fault::KeyCheckIncomplete:
+        return QStringLiteral("%1 %2，没有发出请求。");
+    case Fault::KeyCheckNotTokenService:
+        return QStringLiteral(
+            "平台地址有回复，但不是令牌服务的回复（HTTP %1）。请检查地址 bdhost。");
+    case Fault::KeyCheckUnknownApiKey:
+        return QStringLiteral("API Key 不对：平台不认识这个 API Key（unknown client id）。");
+    case Fault::KeyCheckWrongSecretKey:
+        return QStringLiteral("Secret Key 不对：平台认得这个 API Key，但 Secret Key 对不上（Client "
+                              "authentication failed）。");
+    case Fault::KeyCheckNoToken:
+        return QStringLiteral("平台没有发放令牌（HTTP %1）。");
+    case Fault::KeyCheckRefused:
+        return QStringLiteral("平台没有发放令牌（%1）。");
     case Fault::NothingToStitch:
         return QStringLiteral("这个文件夹里没有 .jpg 图片，没有可拼接的内容。");
     case Fault::StitchTooLarge:
