@@ -22,6 +22,7 @@ namespace {
 struct Cli : ::testing::Test
 {
     QTemporaryDir dir;
+    QTemporaryDir output; // the program's standard output and error, beside dir, not in it
 
     struct Run
     {
@@ -57,12 +58,23 @@ struct Cli : ::testing::Test
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
+        // Into files, not pipes: under Wine a loaded machine sometimes lost what the program
+        // wrote just before it ended (the results were there, their lines were not).
+        const QString out = output.filePath(QStringLiteral("out.txt"));
+        const QString err = output.filePath(QStringLiteral("err.txt"));
+        QFile::remove(out);
+        QFile::remove(err);
+        process.setStandardOutputFile(out);
+        process.setStandardErrorFile(err);
         process.start(QStringLiteral(QM_PROGRAM), arguments);
         // A cut-out runs a network of 176 MB per file; the other commands take a moment.
         EXPECT_TRUE(process.waitForFinished(240000));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const auto text = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, text(out),
+                text(err)};
     }
     QString picture(const char* name)
     {
