@@ -3,6 +3,7 @@
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
+#include "support/this_system.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,17 +20,12 @@ namespace {
 
 // Under Wine 8 the program now and then crashes while a refusal thrown in a catch handler
 // unwinds: the frame it lands in gets its registers back but for rbp, after Wine took the
-// frames of an earlier, finished unwind for a collided one. The same code passes in tools_tests and
-// proof_tests, so the tests of the tools' refusals through the program itself wait for a Wine
-// that keeps its unwind frames in order.
-#ifdef _WIN32
-#define QM_SKIP_UNDER_WINE_UNWINDING()                                                             \
-    GTEST_SKIP() << "open fault under Wine: the program sometimes crashes unwinding a refusal "    \
-                    "thrown in a catch handler (its frame's rbp is not restored); the same code "  \
-                    "passes in tools_tests"
-#else
-#define QM_SKIP_UNDER_WINE_UNWINDING()
-#endif
+// frames of an earlier, finished unwind for a collided one. The same code passes in tools_tests
+// and proof_tests, so under Wine the tests of the tools' refusals through the program itself
+// wait for a Wine that keeps its unwind frames in order; on Windows itself they run.
+constexpr char kWineLosesUnwindFrames[] =
+    "open fault under Wine: the program sometimes crashes unwinding a refusal thrown in a catch "
+    "handler (its frame's rbp is not restored); the same code passes in tools_tests";
 
 // The installed program as a script runs it: no display, no credential store, a settings file
 // of its own that starts empty.
@@ -288,7 +284,9 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
 // failed, and an exit status that counts both.
 TEST_F(Cli, ToolsSayWhatEachFileBecameAndFailWhereTheWindowRefuses)
 {
-    QM_SKIP_UNDER_WINE_UNWINDING();
+    if (test::underWine()) {
+        GTEST_SKIP() << kWineLosesUnwindFrames;
+    }
     const auto folder = [&](const char* name) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(QDir().mkpath(path));
@@ -353,7 +351,9 @@ TEST_F(Cli, ToolsSayWhatEachFileBecameAndFailWhereTheWindowRefuses)
 // A folder tool goes on past a file it cannot do, names it, and fails the run.
 TEST_F(Cli, AFolderToolNamesTheFileItCouldNotDoAndConvertsTheOthers)
 {
-    QM_SKIP_UNDER_WINE_UNWINDING();
+    if (test::underWine()) {
+        GTEST_SKIP() << kWineLosesUnwindFrames;
+    }
     const QString pngs = dir.filePath(QStringLiteral("pngs"));
     ASSERT_TRUE(QDir().mkpath(pngs));
     test::writePicture(pngs + QStringLiteral("/a.png"), test::gradientImage(48, 32), "png");
