@@ -97,6 +97,15 @@ QString renamedNote(const std::vector<WrittenResult>& claims, const QString& pat
     return {};
 }
 
+// The failure's sentence first, then what the settings gate would have shown under it.
+void sayFailure(TerminalDesktop& desktop, const QString& line, const Settings& settings)
+{
+    terminal().err(withoutSecrets(line, &settings));
+    for (const QString& detail : desktop.takeSettingsDetails()) {
+        terminal().err(withoutSecrets(QStringLiteral("  ") + detail, &settings));
+    }
+}
+
 // One line per result that went to another name, for the tools' closing lines.
 void sayRenamed(const std::vector<WrittenResult>& results)
 {
@@ -181,8 +190,10 @@ int runApply(const QStringList& arguments)
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
+        desktop.takeSettingsDetails(); // what an earlier file's run was offered is not this one's
         const core::RunEnd end = session.dispatch(effect->label, [&] {
             wb.picture.choose(file);
+            desktop.resultStem = wb.picture.stem();
             core::runOperation(wb, *effect);
         });
         QString reason = end.failure.value_or(QString());
@@ -201,8 +212,8 @@ int runApply(const QStringList& arguments)
                 reason = wb.outcome.cancelled ? cancelledLine(effect->label, *wb.outcome.cancelled)
                                               : QStringLiteral("没有生成结果");
             }
-            terminal().err(withoutSecrets(
-                QStringLiteral("失败：%1：%2").arg(shownPath(file), reason), &settings));
+            sayFailure(desktop, QStringLiteral("失败：%1：%2").arg(shownPath(file), reason),
+                       settings);
         }
         desktop.releaseEmptyClaims();
     }
@@ -309,7 +320,7 @@ int runTools(const QStringList& arguments)
         reason = cancelledLine(tool->label, *outcome.cancelled);
     }
     if (!reason.isEmpty()) {
-        terminal().err(QStringLiteral("失败：%1").arg(reason));
+        sayFailure(view.desktop, QStringLiteral("失败：%1").arg(reason), *loaded);
     }
     return reason.isEmpty() && outcome.failedFiles.empty() ? 0 : kFailed;
 }
@@ -328,8 +339,8 @@ QString applyHelp()
         "                       [--strength N] [--region X1,Y1,X2,Y2]\n"
         "\n"
         "Runs an effect on each FILE and writes the result beside it (or into FOLDER) under the\n"
-        "name the window suggests; an existing file is never replaced. One line per file; exit\n"
-        "status 0 only when every file succeeded.\n"
+        "name the window suggests, starting with FILE's stem; an existing file is never\n"
+        "replaced. One line per file; exit status 0 only when every file succeeded.\n"
         "\n"
         "  -o, --output FOLDER  where results go\n"
         "  --engine E           auto (local when the platform's keys are missing), cloud, local;\n"

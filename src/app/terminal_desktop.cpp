@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace qm::app {
 
@@ -17,12 +18,27 @@ QString TerminalDesktop::openFile(DialogKind, const QString&)
     return {};
 }
 
+QString nameStartingWithStem(const QString& suggested, const QString& stem)
+{
+    if (stem.isEmpty() || suggested.startsWith(stem + QLatin1Char('-'))) {
+        return suggested;
+    }
+    // "未命名" says the name is still to be given: the picture's stem gives it.
+    const QString unnamed = QStringLiteral("未命名");
+    return stem + QLatin1Char('-') +
+           (suggested.startsWith(unnamed) && suggested.size() > unnamed.size()
+                ? suggested.mid(unnamed.size())
+                : suggested);
+}
+
 QString TerminalDesktop::saveFile(const SaveDialog& dialog)
 {
     // A script chose the folder, not the name: an earlier result is kept, never replaced, and a
     // run writing into the same folder at the same moment claims a name of its own.
     claims.push_back(claimFreeName(
-        QDir(outputFolder).filePath(withDefaultSuffix(dialog.initialName, dialog.defaultSuffix))));
+        QDir(outputFolder)
+            .filePath(withDefaultSuffix(nameStartingWithStem(dialog.initialName, resultStem),
+                                        dialog.defaultSuffix))));
     return claims.back().path;
 }
 
@@ -53,12 +69,19 @@ bool TerminalDesktop::offerSettings(const QString&, const QString&, const QStrin
                                     const QString& details)
 {
     // Nobody can press "去设置" here, so the operation fails, and its failure line carries the
-    // box's sentence. A script's author also needs the names the window folds under details.
-    Console().err(QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用环境变量给出）"));
+    // box's sentence; these lines follow it. A script's author also needs the names the window
+    // folds under details.
+    settingsDetails_ =
+        QStringList{QStringLiteral("（在窗口里按 Ctrl+, 打开设置，或用环境变量给出）")};
     if (!details.isEmpty()) {
-        Console().err(details);
+        settingsDetails_ << details.split(QLatin1Char('\n'));
     }
     return false;
+}
+
+QStringList TerminalDesktop::takeSettingsDetails()
+{
+    return std::exchange(settingsDetails_, {});
 }
 
 bool TerminalDesktop::openPath(const QString& path)

@@ -35,6 +35,7 @@ class TerminalDesktop : public Desktop
 {
 public:
     QString outputFolder;               // where save dialogs put their results
+    QString resultStem;                 // each result's name starts with it; empty: as suggested
     QStringList folderAnswers;          // answers to folder dialogs, in order
     std::vector<WrittenResult> claims;  // the names save dialogs claimed, in order
     QStringList openedPaths;            // what the window would have opened
@@ -46,6 +47,9 @@ public:
 
     // Gives back the claims of a run that wrote nothing into them.
     void releaseEmptyClaims();
+    // The lines that follow a failure's sentence when the settings were offered: where the keys
+    // go and which ones lack. Empty when none were offered since the last call.
+    QStringList takeSettingsDetails();
 
     QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
@@ -68,7 +72,12 @@ public:
 
 private:
     std::optional<TerminalBar> bar_;
+    QStringList settingsDetails_;
 };
+
+// The suggested name, started with the picture's stem unless it already is: a run of several
+// pictures must tell their results apart by name.
+QString nameStartingWithStem(const QString& suggested, const QString& stem);
 
 // Handlers' diagnostic lines go to standard error, so standard output holds the results alone.
 class TerminalConsole : public Console

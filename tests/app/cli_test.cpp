@@ -381,11 +381,59 @@ TEST_F(Cli, CutsOutAListOfFilesLocallyIntoTransparentPictures)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.count(QStringLiteral("本地处理")), 2)
         << r.out.toStdString() << r.err.toStdString();
-    for (const char* name : {"未命名抠图-本地.png", "未命名抠图-本地 (2).png"}) {
+    for (const char* name : {"a-抠图-本地.png", "b-抠图-本地.png"}) {
         SCOPED_TRACE(name);
         const QImage cut(out + QLatin1Char('/') + QString::fromUtf8(name));
         EXPECT_EQ(cut.size(), QSize(48, 32));
         EXPECT_TRUE(cut.hasAlphaChannel());
+    }
+}
+
+// The window names a cut-out "未命名抠图.png" whatever the picture; a run of several pictures
+// names each result after its own picture, on either engine.
+TEST_F(Cli, CutOutsOfSeveralPicturesAreNamedAfterTheirPictures)
+{
+    test::FakePlatform platform;
+    std::mutex mutex;
+    int served = 0;
+    platform.handle("/v1.0/removebg", [&](const test::RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        test::ScriptedReply reply;
+        reply.contentType = "image/png";
+        reply.body = test::encode(test::gradientImage(8, 8 * ++served), "PNG");
+        return reply;
+    });
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run r = run(
+        {"apply", "cutout", picture("a.png"), picture("b.png"), "--engine", "cloud", "-o", out}, {},
+        {{QStringLiteral("QUILLMERE_kthost"), QString::fromLatin1(platform.baseUrl())},
+         {QStringLiteral("QUILLMERE_API_KEYkt"), QStringLiteral("cliCutoutKey")}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"a-抠图.png", "b-抠图.png"}));
+    // In the order the pictures were given: each result is its own picture's.
+    EXPECT_EQ(QImage(out + QStringLiteral("/a-抠图.png")).height(), 8);
+    EXPECT_EQ(QImage(out + QStringLiteral("/b-抠图.png")).height(), 16);
+}
+
+// A missing key: the sentence that says what is wrong and which keys to get comes first, then
+// where they go and the settings' own names.
+TEST_F(Cli, AMissingKeySaysWhatIsWrongBeforeItsDetails)
+{
+    const Run r = run({"apply", "colourize", picture("x.png"), "--engine", "cloud"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("失败："))) << r.err.toStdString();
+    EXPECT_TRUE(
+        lines[0].contains(QStringLiteral("请在设置里填上“图像特效”应用的 API Key 和 Secret Key")))
+        << r.err.toStdString();
+    qsizetype at = 0;
+    for (const char* detail : {"  （在窗口里按 Ctrl+, 打开设置", "  API_KEYtx 没有填写",
+                               "  SECRET_KEYtx 没有填写", "  设置文件："}) {
+        SCOPED_TRACE(detail);
+        const qsizetype next = r.err.indexOf(QString::fromUtf8(detail));
+        EXPECT_GT(next, at) << r.err.toStdString();
+        at = next;
     }
 }
 

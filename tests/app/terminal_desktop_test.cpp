@@ -40,5 +40,28 @@ TEST(TerminalDesktop, TwoRunsAskingForOneNameGetTwoNames)
     EXPECT_FALSE(QFile::exists(two));
 }
 
+// A name the window suggests for every picture alike gets the picture's stem; one made from the
+// stem keeps it once.
+TEST(TerminalDesktop, ResultNamesStartWithThePicturesStem)
+{
+    const struct
+    {
+        const char* suggested;
+        const char* stem;
+        const char* name;
+    } cases[] = {
+        {"未命名抠图.png", "cat", "cat-抠图.png"},
+        {"未命名抠图-本地.png", "cat", "cat-抠图-本地.png"},
+        {"cat-图像去雾-本地.png", "cat", "cat-图像去雾-本地.png"},
+        {"catalogue-图像去雾.png", "cat", "cat-catalogue-图像去雾.png"},
+        {"未命名抠图.png", "", "未命名抠图.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suggested);
+        EXPECT_EQ(nameStartingWithStem(QString::fromUtf8(c.suggested), QString::fromUtf8(c.stem)),
+                  QString::fromUtf8(c.name));
+    }
+}
+
 } // namespace
 } // namespace qm::app
