@@ -12,7 +12,9 @@ set(QUILLMERE_QT_PLUGINS
     tls:QSchannelBackendPlugin tls:QTlsBackendCertOnlyPlugin)
 
 function(quillmere_mingw_deploy target)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/data/windows/quillmere-manifest.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/data/windows/quillmere-manifest.rc.in
+        ${PROJECT_BINARY_DIR}/windows/quillmere-manifest.rc @ONLY)
+    target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/windows/quillmere-manifest.rc)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     # Where the DLLs are: every prefix the libraries came from (some install their DLL beside the

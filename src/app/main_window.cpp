@@ -62,7 +62,7 @@ MainWindow::MainWindow(core::Program& program) : MainWindow(program.session())
 MainWindow::MainWindow(core::Session& session) : session_(session)
 {
     setObjectName(QStringLiteral("txmh"));
-    setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
+    setWindowTitle(QStringLiteral("图像美化 " QUILLMERE_VERSION " Quillmere"));
     setWindowIcon(loadWindowIcon(QDir::current(), QDir(QCoreApplication::applicationDirPath())));
 
     auto* central = new QWidget(this);

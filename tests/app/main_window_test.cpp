@@ -88,7 +88,7 @@ TEST(MainWindow, PanelHoldsTheFortySevenControlsInOrderAndInPlace)
 {
     Window w;
     EXPECT_EQ(w.window.objectName(), QStringLiteral("txmh"));
-    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("图像美化 1.6 Quillmere"));
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("图像美化 " QM_PROJECT_VERSION " Quillmere"));
 
     QList<QWidget*> controls;
     for (QObject* child : w.window.panel()->children()) {

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("图像美化 1.6 Quillmere");
+const QString kTitle = QStringLiteral("图像美化 " QM_PROJECT_VERSION " Quillmere");
 const QByteArray kColourize = "/rest/2.0/image-process/v1/colourize";
 const QByteArray kResult("\x89PNG\r\n\x1a\n colourized \x00\xff", 21);
 
