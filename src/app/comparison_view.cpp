@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace qm::app {
 
@@ -116,7 +117,7 @@ void ComparisonView::flip()
 
 void ComparisonView::describe()
 {
-    const int percent = int(divider_ * 100 + 0.5);
+    const int percent = int(std::lround(divider_ * 100));
     QString what;
     switch (showing_) {
     case Showing::Split:
@@ -155,7 +156,7 @@ void ComparisonView::paintEvent(QPaintEvent*)
     case Showing::Split:
         break;
     }
-    const int x = rect_.left() + int(divider_ * rect_.width() + 0.5);
+    const int x = rect_.left() + int(std::lround(divider_ * rect_.width()));
     p.save();
     p.setClipRect(QRect(rect().left(), rect().top(), x - rect().left(), height()));
     p.drawImage(beforeRect, before_);

@@ -25,7 +25,7 @@ QString localFileIn(const QMimeData& data)
         if (!url.isLocalFile()) {
             continue;
         }
-        const QString path = url.toLocalFile();
+        QString path = url.toLocalFile();
         if (QFileInfo(path).isFile()) {
             return path;
         }

@@ -40,7 +40,7 @@ WrittenResult qushouxie_dan(Workbench& wb, const QString& filename, const QStrin
     platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
         session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
-    const WrittenResult written = writeResult(output_filename, result);
+    WrittenResult written = writeResult(output_filename, result);
     wb.wrote(written);
     wb.desktop.pause(std::chrono::seconds(1));
     return written;

@@ -21,7 +21,8 @@ constexpr int kJpegQuality = 90;
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) ? 1 : 0);
+    constexpr qint64 kMebibyte = qint64(1024) * 1024;
+    return QString::number(double(bytes) / kMebibyte, 'f', bytes % kMebibyte ? 1 : 0);
 }
 
 // The format as the services name it: by the file's first bytes, never by its name.

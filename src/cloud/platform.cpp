@@ -102,7 +102,7 @@ net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& me
 QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
 {
     const net::JsonValue json = tokenReply(wb, set, form == TokenForm::Post ? "POST" : "GET");
-    const QString token = tokenFrom(json);
+    QString token = tokenFrom(json);
     if (!token.isEmpty()) {
         return token;
     }

@@ -5,7 +5,7 @@ namespace qm::platform {
 
 namespace {
 
-constexpr qint64 kMB = 1024 * 1024;
+constexpr qint64 kMB = qint64(1024) * 1024;
 constexpr int kAssumedMinSide = 15;
 constexpr int kAssumedMaxSide = 4096;
 
@@ -63,7 +63,7 @@ const std::vector<ServiceLimits>& serviceLimitTable()
         // not by side. Newer than the SDK pages' 1600 x 1600.
         ServiceLimits enlarge = published("/rest/2.0/image-process/v1/image_quality_enhance",
                                           "无损放大", 4 * kMB, 1, 0);
-        enlarge.maxPixels = 2000 * 2000;
+        enlarge.maxPixels = qint64(2000) * 2000;
         rows.push_back(enlarge);
         // Same overview page lists Base64 <= 10M for sharpness; the rest of its row is not in the
         // copy we could read, so its sides stay our assumption.

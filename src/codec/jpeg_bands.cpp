@@ -57,7 +57,7 @@ BandParts partsOf(const QByteArray& band)
             parts.rows = be16(band, at + 5);
             const int components = std::uint8_t(band[at + 9]);
             int tallest = 1;
-            for (int c = 0; c < components && at + 11 + 3 * c < at + 2 + length; ++c) {
+            for (qsizetype c = 0; c < components && at + 11 + 3 * c < at + 2 + length; ++c) {
                 tallest = std::max(tallest, std::uint8_t(band[at + 11 + 3 * c]) & 0x0F);
             }
             parts.unit = 8 * tallest;

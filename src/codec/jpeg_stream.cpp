@@ -108,7 +108,7 @@ bool startJpeg(Sink& sink, JDIMENSION width, JDIMENSION height, Layout layout, i
     jpeg_set_quality(&sink.info, quality, TRUE);
     sink.info.restart_in_rows = restartEachMcuRow ? 1 : 0;
     jpeg_start_compress(&sink.info, TRUE);
-    if (!icc.isEmpty() && icc.size() <= 255 * 65519) {
+    if (!icc.isEmpty() && icc.size() <= qsizetype(255) * 65519) {
         jpeg_write_icc_profile(&sink.info, reinterpret_cast<const JOCTET*>(icc.constData()),
                                unsigned(icc.size()));
     }

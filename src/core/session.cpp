@@ -54,7 +54,7 @@ Session::~Session()
 
 void Session::bind(const QString& handler, Handler run)
 {
-    handlers_.insert(handler, std::move(run));
+    handlers_[handler] = std::move(run);
 }
 
 RunEnd Session::run(const QString& handler)

@@ -51,13 +51,13 @@ QString jsonMessage(const net::JsonValue& reply)
     }
     if (const net::JsonValue* error = reply.member(u"error"); error && error->isObject()) {
         for (const QStringView name : {u"message", u"title", u"detail"}) {
-            if (const QString text = stringMember(error, name); !text.isEmpty()) {
+            if (QString text = stringMember(error, name); !text.isEmpty()) {
                 return text;
             }
         }
     }
     for (const QStringView name : {u"error", u"error_msg", u"message", u"detail"}) {
-        if (const QString text = stringMember(&reply, name); !text.isEmpty()) {
+        if (QString text = stringMember(&reply, name); !text.isEmpty()) {
             return text;
         }
     }

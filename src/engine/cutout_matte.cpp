@@ -186,9 +186,10 @@ cv::Mat alphaAtFullSize(const cv::Mat& rgb, const cv::Mat& mask, Progress& progr
                     const cv::Vec4f upper = top[h.low] * (1 - wx) + top[h.high] * wx;
                     const cv::Vec4f lower = bottom[h.low] * (1 - wx) + bottom[h.high] * wx;
                     const cv::Vec4f k = upper * (1 - wy) + lower * wy;
-                    const float q =
-                        (k[0] * pixel[x][0] + k[1] * pixel[x][1] + k[2] * pixel[x][2]) / 255.0f +
-                        k[3];
+                    const float q = (k[0] * float(pixel[x][0]) + k[1] * float(pixel[x][1]) +
+                                     k[2] * float(pixel[x][2])) /
+                                        255.0f +
+                                    k[3];
                     out[x] = cv::saturate_cast<uchar>(q * 255.0f);
                 }
             }

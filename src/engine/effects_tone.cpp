@@ -36,7 +36,7 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p, int radius, double 
 cv::Vec3f airlight(const cv::Mat& small, const cv::Mat& dark)
 {
     std::vector<uchar> values(dark.begin<uchar>(), dark.end<uchar>());
-    const size_t keep = std::max<size_t>(1, values.size() / 1000);
+    const auto keep = std::ptrdiff_t(std::max<size_t>(1, values.size() / 1000));
     std::nth_element(values.begin(), values.end() - keep, values.end());
     const uchar threshold = *(values.end() - keep);
     cv::Mat mask = dark >= threshold;

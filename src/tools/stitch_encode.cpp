@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm::tools {
@@ -78,7 +79,7 @@ std::vector<char> heavyPictures(const QDir& dir, const QStringList& names, const
         }
         try {
             const std::optional<qint64> needs = streamableBytes(file.read(kHeaderBytes), shape);
-            heavy[size_t(j)] = needs && *needs > kHeavyDecoderBytes;
+            heavy[size_t(j)] = char(needs && *needs > kHeavyDecoderBytes);
         } catch (const codec::CodecError&) {
         }
     }
@@ -200,7 +201,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
         const auto fail = [&](std::exception_ptr error) {
             std::lock_guard lock(mutex);
             if (!laneError) {
-                laneError = error;
+                laneError = std::move(error);
             }
             abandoned = true;
             turn.notify_all();
@@ -289,7 +290,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
                     exact = picture.width() == layout.width && picture.height() == layout.cell;
                     if (joined && exact) {
                         encoded = encodeBand(rowsOf(picture));
-                        spare.give(std::move(picture));
+                        spare.give(std::exchange(picture, {}));
                     }
                 }
             } catch (const codec::CodecError& error) {

@@ -75,7 +75,7 @@ QByteArray templateText(bool withSecrets)
 
 } // namespace
 
-Configuration::Configuration(QString filePath, SecretStore* store, Environment environment)
+Configuration::Configuration(const QString& filePath, SecretStore* store, Environment environment)
     : filePath_(QFileInfo(filePath).absoluteFilePath()), store_(store),
       environment_(std::move(environment)),
       changePermissions_([](const QString& path, QFileDevice::Permissions permissions) {

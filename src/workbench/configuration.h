@@ -35,7 +35,7 @@ public:
     using PermissionChanger = std::function<bool(const QString& path, QFileDevice::Permissions)>;
 
     // store may be null: no store. environment defaults to the process's own.
-    Configuration(QString filePath, SecretStore* store, Environment environment = {});
+    Configuration(const QString& filePath, SecretStore* store, Environment environment = {});
     void setPermissionChanger(PermissionChanger changer)
     {
         changePermissions_ = std::move(changer);

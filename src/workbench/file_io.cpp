@@ -35,7 +35,7 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
         throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     const auto tooLarge = [&] {
-        return why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (1024 * 1024)));
+        return why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (qint64(1024) * 1024)));
     };
     const qint64 size = file.size();
     if (size > maxBytes) {

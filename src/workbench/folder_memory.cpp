@@ -34,15 +34,15 @@ FolderMemory::FolderMemory(QString settingsFile, PictureFolder pictureFolder)
 
 QString FolderMemory::startFolder(DialogKind kind) const
 {
-    const QString remembered = folders_.value(dialogKindKey(kind));
+    QString remembered = folders_.value(dialogKindKey(kind));
     if (isFolder(remembered)) {
         return remembered;
     }
-    const QString picture = pictureFolder_ ? pictureFolder_() : QString();
+    QString picture = pictureFolder_ ? pictureFolder_() : QString();
     if (isFolder(picture)) {
         return picture;
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (isFolder(pictures)) {
         return pictures;
     }

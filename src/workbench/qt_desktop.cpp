@@ -43,7 +43,7 @@ QString QtDesktop::startFolder(DialogKind kind) const
 
 QString QtDesktop::openFile(DialogKind kind, const QString& title)
 {
-    const QString path = QFileDialog::getOpenFileName(dialogParent(), title, startFolder(kind));
+    QString path = QFileDialog::getOpenFileName(dialogParent(), title, startFolder(kind));
     if (folders_) {
         folders_->rememberFile(kind, path);
     }
@@ -69,7 +69,7 @@ QString QtDesktop::saveFile(const SaveDialog& d)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), d.defaultSuffix);
+    QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), d.defaultSuffix);
     if (folders_) {
         folders_->rememberFile(d.kind, path);
     }
@@ -89,7 +89,7 @@ QString QtDesktop::chooseFolder(DialogKind kind, const QString& title)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    const QString folder = dialog.selectedFiles().constFirst();
+    QString folder = dialog.selectedFiles().constFirst();
     if (folders_) {
         folders_->rememberFolder(kind, folder);
     }

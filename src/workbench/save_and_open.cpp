@@ -42,7 +42,7 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
     SaveDialog dialog;
     dialog.initialName = wb.picture.suggestedName(nameFormat);
     dialog.defaultSuffix = defaultSuffix;
-    const QString path = wb.desktop.saveFile(dialog);
+    QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
         wb.cancelled(dialog.kind);
         throw Failure::cancelled(dialog.kind);

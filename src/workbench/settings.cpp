@@ -129,7 +129,7 @@ bool isSecretSetting(const QString& name)
 
 QString Settings::defaultPath()
 {
-    const QString overridden = qEnvironmentVariable("QUILLMERE_CONFIG");
+    QString overridden = qEnvironmentVariable("QUILLMERE_CONFIG");
     if (!overridden.isEmpty()) {
         return overridden;
     }
