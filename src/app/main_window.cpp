@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
+#include "app/program.h"
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
 #include "core/catalogue.h"
-#include "core/program.h"
 #include "workbench/failure.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ constexpr int kLongestCloseMilliseconds = 1500;
 
 } // namespace
 
-MainWindow::MainWindow(core::Program& program) : MainWindow(program.session())
+MainWindow::MainWindow(Program& program) : MainWindow(program.session())
 {
     program.setWindow(this);
 }
