@@ -8,11 +8,11 @@
 #include <QWidget>
 #include <functional>
 
-class QProgressDialog;
-
 namespace qm {
-
 class FolderMemory;
+} // namespace qm
+
+namespace qm::app {
 
 // The real desktop: Qt's dialogs and message boxes, the shell through QDesktopServices and
 // QProcess, pauses that keep the window painted.
@@ -74,8 +74,8 @@ private:
     FolderMemory* folders_ = nullptr;
     const Settings* masking_ = nullptr;
     ResultSink result_;
-    QProgressDialog* progress_ = nullptr;
+    QString progressTitle_;
     int progressTotal_ = 0;
 };
 
-} // namespace qm
+} // namespace qm::app
