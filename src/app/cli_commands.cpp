@@ -8,6 +8,7 @@
 #include "engine/engine_choice.h"
 #include "net/http_client.h"
 #include "workbench/configuration.h"
+#include "workbench/current_picture.h"
 #include "workbench/failure_words.h"
 #include "workbench/keychain_store.h"
 #include "workbench/secret_mask.h"
@@ -190,10 +191,10 @@ int runApply(const QStringList& arguments)
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         bar.show(i, QFileInfo(file).fileName());
         desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
+        desktop.resultStem = stemOf(file);
         desktop.takeSettingsDetails(); // what an earlier file's run was offered is not this one's
         const core::RunEnd end = session.dispatch(effect->label, [&] {
             wb.picture.choose(file);
-            desktop.resultStem = wb.picture.stem();
             core::runOperation(wb, *effect);
         });
         QString reason = end.failure.value_or(QString());
