@@ -50,6 +50,11 @@ enum class Fault {
     CutoutModelUnusable, // the model's path, the cause
     CutoutModelFailed,   // the model's path, the cause
     CutoutModelOutput,   // the model's path, the mask's side
+    EnlargeModelMissing,
+    EnlargeModelUnusable, // the model's path, the cause
+    EnlargeModelFailed,   // the model's path, the cause
+    EnlargeModelOutput,   // the model's path
+    EnlargedOverLimit,    // width, height, enlarged width, height, the limit in 10 000 pixels
     PictureMissing,      // the path
     OverLocalLimit,      // the path, width, height, the limit in ten thousands of pixels
     RegionOutside,       // left, top, right, bottom, width, height
