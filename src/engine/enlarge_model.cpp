@@ -87,13 +87,18 @@ QString findEnlargeModel(EnlargeNetwork network)
     return {};
 }
 
-std::vector<cv::Rect> enlargeTiles(cv::Size picture, int tile, bool evenGrid)
+std::vector<EnlargeTile> enlargeTiles(cv::Size picture, int tile, bool evenGrid)
 {
-    // An axis's starts: every tile's step, the last one moved back so that it ends at the edge.
-    const auto starts = [&](int length) {
-        std::vector<int> at;
+    // An axis's spans: where each tile runs (moved back at the far edge so that it keeps its
+    // size) and the step of the grid it keeps.
+    struct Span
+    {
+        int run, kept, end;
+    };
+    const auto spans = [&](int length) {
+        std::vector<Span> at;
         if (length <= tile) {
-            at.push_back(0);
+            at.push_back({0, 0, length});
             return at;
         }
         for (int s = 0; s < length; s += tile) {
@@ -101,18 +106,19 @@ std::vector<cv::Rect> enlargeTiles(cv::Size picture, int tile, bool evenGrid)
             if (evenGrid) {
                 start &= ~1;
             }
-            at.push_back(start);
+            at.push_back({start, s, std::min(s + tile, length)});
         }
         return at;
     };
-    const std::vector<int> xs = starts(picture.width);
-    const std::vector<int> ys = starts(picture.height);
+    const std::vector<Span> xs = spans(picture.width);
+    const std::vector<Span> ys = spans(picture.height);
     const int w = std::min(tile, picture.width);
     const int h = std::min(tile, picture.height);
-    std::vector<cv::Rect> tiles;
-    for (const int y : ys) {
-        for (const int x : xs) {
-            tiles.emplace_back(x, y, w, h);
+    std::vector<EnlargeTile> tiles;
+    for (const Span& y : ys) {
+        for (const Span& x : xs) {
+            tiles.push_back({cv::Rect(x.run, y.run, w, h),
+                             cv::Rect(x.kept, y.kept, x.end - x.kept, y.end - y.kept)});
         }
     }
     return tiles;

@@ -24,8 +24,7 @@ QString shown(const QString& path)
 class Networks
 {
 public:
-    explicit Networks(const QString& path)
-        : path_(path)
+    explicit Networks(const QString& path) : path_(path)
     {
         // Read through Qt and handed over as bytes: OpenCV's own file opening takes a narrow
         // path, which Windows reads in the local code page.
@@ -126,17 +125,19 @@ cv::Mat enlargeRgbWithNetwork(const cv::Mat& rgb, const EnlargeModel& model, Pro
     cv::Mat padded;
     cv::copyMakeBorder(rgb, padded, c, c + extraY, c, c + extraX, cv::BORDER_REFLECT_101);
     const cv::Size grid(rgb.cols + extraX, rgb.rows + extraY);
-    const std::vector<cv::Rect> tiles = enlargeTiles(grid, model.tile, model.evenGrid);
+    const std::vector<EnlargeTile> tiles = enlargeTiles(grid, model.tile, model.evenGrid);
 
     cv::Mat result(rgb.rows * 2, rgb.cols * 2, CV_8UC3);
     const cv::Rect inResult(0, 0, result.cols, result.rows);
     const auto work = [&](int i) {
-        const cv::Rect& t = tiles[size_t(i)];
+        const cv::Rect& t = tiles[size_t(i)].run;
+        const cv::Rect& kept = tiles[size_t(i)].kept;
         const cv::Mat input = padded(cv::Rect(t.x, t.y, t.width + 2 * c, t.height + 2 * c));
         const cv::Mat big = enlargeTile(networks, input, t.size() * 2);
-        // Overlapping tiles write the same pixels again; only the extra mirrored edge is cut.
-        const cv::Rect to = cv::Rect(t.x * 2, t.y * 2, big.cols, big.rows) & inResult;
-        big(cv::Rect(0, 0, to.width, to.height)).copyTo(result(to));
+        // The kept part, less the extra mirrored edge of an odd side.
+        const cv::Rect to =
+            cv::Rect(kept.x * 2, kept.y * 2, kept.width * 2, kept.height * 2) & inResult;
+        big(cv::Rect(to.x - t.x * 2, to.y - t.y * 2, to.width, to.height)).copyTo(result(to));
     };
     const int count = int(tiles.size());
     const auto percent = [count](int done) { return 3 + 96 * done / std::max(count, 1); };

@@ -51,10 +51,19 @@ QStringList enlargeModelFolders();
 // The first file of this network that exists; empty when there is none.
 QString findEnlargeModel(EnlargeNetwork network);
 
+// One tile: the part of the picture the network runs on, and the part of that whose result is
+// kept. The kept parts cover the picture once, so the result does not depend on which tile ends
+// first where two overlap (the photograph network's tiles differ slightly there).
+struct EnlargeTile
+{
+    cv::Rect run;
+    cv::Rect kept;
+};
+
 // The tiles covering a picture of this size (already made even where the model needs it): a grid
 // of tile-sided squares, the last row and column moved back inside the picture so that every tile
 // has the same size (the network then never meets a new shape), overlapping their neighbours.
-std::vector<cv::Rect> enlargeTiles(cv::Size picture, int tile, bool evenGrid);
+std::vector<EnlargeTile> enlargeTiles(cv::Size picture, int tile, bool evenGrid);
 
 // Refuses, naming the sizes, a picture whose enlarged result would pass the local engine's
 // decoding limits; called before any work.

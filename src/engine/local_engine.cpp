@@ -151,14 +151,15 @@ JobMaker enlargeJob()
         if (!chosen) {
             throw Failure::refusedSetting(
                 QStringLiteral("enlarge"),
-                QStringLiteral("只能是 quality、fast 或 plain，现在是“%1”").arg(wb.settings.enlarge),
+                QStringLiteral("只能是 quality、fast 或 plain，现在是“%1”")
+                    .arg(wb.settings.enlarge),
                 wb.settings.filePath);
         }
         const EnlargeChoice choice = *chosen;
         if (choice == EnlargeChoice::Plain) {
             return [](const cv::Mat& p, Progress& progress) {
-                return enlargeKeepingLayout(p,
-                                            [&](const cv::Mat& rgb) { return enlarge(rgb, progress); });
+                return enlargeKeepingLayout(
+                    p, [&](const cv::Mat& rgb) { return enlarge(rgb, progress); });
             };
         }
         const EnlargeNetwork network = choice == EnlargeChoice::Fast ? EnlargeNetwork::Fast
@@ -172,9 +173,8 @@ JobMaker enlargeJob()
         }
         const EnlargeModel model = enlargeModel(network, path);
         return [model](const cv::Mat& p, Progress& progress) {
-            return enlargeKeepingLayout(p, [&](const cv::Mat& rgb) {
-                return enlargeRgbWithNetwork(rgb, model, progress);
-            });
+            return enlargeKeepingLayout(
+                p, [&](const cv::Mat& rgb) { return enlargeRgbWithNetwork(rgb, model, progress); });
         };
     };
 }

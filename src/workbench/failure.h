@@ -55,9 +55,9 @@ enum class Fault {
     EnlargeModelFailed,   // the model's path, the cause
     EnlargeModelOutput,   // the model's path
     EnlargedOverLimit,    // width, height, enlarged width, height, the limit in 10 000 pixels
-    PictureMissing,      // the path
-    OverLocalLimit,      // the path, width, height, the limit in ten thousands of pixels
-    RegionOutside,       // left, top, right, bottom, width, height
+    PictureMissing,       // the path
+    OverLocalLimit,       // the path, width, height, the limit in ten thousands of pixels
+    RegionOutside,        // left, top, right, bottom, width, height
     ScreenUnreadable,
     ScreenRegionUnreadable, // width, height
     RegionOverflow,

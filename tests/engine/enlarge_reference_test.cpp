@@ -53,9 +53,8 @@ TEST(EnlargeReference, MeadowGivesTheLinuxPicturesWithinOneLevelIn255)
         double largest = 0;
         cv::Point at;
         cv::minMaxLoc(d.reshape(1), nullptr, &largest, nullptr, &at);
-        std::cout << c.reference << ": largest difference " << largest << "/255 at ("
-                  << at.x / 3 << ", " << at.y << "), mean " << cv::mean(d.reshape(1))[0]
-                  << "/255\n";
+        std::cout << c.reference << ": largest difference " << largest << "/255 at (" << at.x / 3
+                  << ", " << at.y << "), mean " << cv::mean(d.reshape(1))[0] << "/255\n";
         EXPECT_LE(largest, 1.0);
     }
     if (!out.isEmpty()) {

@@ -4,7 +4,7 @@
 #include "engine/mat_picture.h"
 #include "support/cutout_model.h"
 #include "support/enlarge_model.h"
-#include "workbench/failure_words.h"
+#include "workbench/failure.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -38,19 +38,25 @@ TEST(EnlargeTiles, CoverThePictureWithEqualTilesOnTheNetworksGrid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture << " tile " << c.tile);
-        const std::vector<cv::Rect> tiles = enlargeTiles(c.picture, c.tile, c.even);
+        const std::vector<EnlargeTile> tiles = enlargeTiles(c.picture, c.tile, c.even);
         EXPECT_EQ(tiles.size(), c.count);
-        cv::Mat covered(c.picture, CV_8U, cv::Scalar(0));
-        for (const cv::Rect& t : tiles) {
-            EXPECT_EQ(t.size(), cv::Size(std::min(c.tile, c.picture.width),
-                                         std::min(c.tile, c.picture.height)));
-            EXPECT_EQ(t & cv::Rect({}, c.picture), t) << t;
+        cv::Mat kept(c.picture, CV_8U, cv::Scalar(0));
+        for (const auto& [run, part] : tiles) {
+            EXPECT_EQ(run.size(), cv::Size(std::min(c.tile, c.picture.width),
+                                           std::min(c.tile, c.picture.height)));
+            EXPECT_EQ(run & cv::Rect({}, c.picture), run) << run;
+            EXPECT_EQ(part & run, part) << part << " outside " << run;
             if (c.even) {
-                EXPECT_EQ(t.x % 2 + t.y % 2, 0) << t;
+                EXPECT_EQ(run.x % 2 + run.y % 2, 0) << run;
             }
-            covered(t).setTo(1);
+            kept(part) += 1;
         }
-        EXPECT_EQ(cv::countNonZero(covered), c.picture.area());
+        // Every pixel's result comes from exactly one tile.
+        double least = 0;
+        double most = 0;
+        cv::minMaxLoc(kept, &least, &most);
+        EXPECT_EQ(least, 1);
+        EXPECT_EQ(most, 1);
     }
 }
 
@@ -61,8 +67,9 @@ TEST(EnlargeLimits, APictureWhoseResultIsTooLargeIsRefusedWithItsSizes)
         checkEnlargeable({4000, 3200});
         FAIL() << "51 megapixels of result were accepted";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.reason(), QStringLiteral("4000 × 3200 的图片放大两倍后有 8000 × 6400 "
-                                                   "像素，超过本地处理 5000 万像素的上限，没有放大"));
+        EXPECT_EQ(failure.reason(),
+                  QStringLiteral("4000 × 3200 的图片放大两倍后有 8000 × 6400 "
+                                 "像素，超过本地处理 5000 万像素的上限，没有放大"));
     }
     EXPECT_THROW(checkEnlargeable({40000, 10}), Failure); // a side past what a file can hold
 }
