@@ -14,9 +14,12 @@ namespace {
 
 constexpr char kFolderVariable[] = "QUILLMERE_ENLARGE_MODELS";
 
-// Tiles of 256: the network's working copies for one are about 0.25 GB; at 512 its transposed
-// convolutions in OpenCV 4.6 are no faster and a run of two tiles at once nears 1 GB.
-constexpr int kPhotoTile = 256;
+// Measured on a megapixel photograph, two tiles at once (bench/enlarge.sh): OpenCV 4.6 keeps
+// every blob of the photograph network, so its peak grows with the tile's area (0.3 GB at 128,
+// 0.9 GB at 256, 3.3 GB at 512) while its CPU time does not fall (34, 36 and 53 CPU-seconds);
+// past about 850 pixels its transposed convolution crashes. The fast network is lighter: 0.4 GB
+// at 256 for 18 CPU-seconds, 0.14 GB at 128 for 20.
+constexpr int kPhotoTile = 128;
 constexpr int kFastTile = 256;
 
 } // namespace
