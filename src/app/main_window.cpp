@@ -23,6 +23,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qm::app {
 
@@ -51,6 +53,7 @@ int pixelsForChars(const QWidget* w, int chars)
 
 constexpr int kNoteWidth = 420;
 constexpr int kNoteMilliseconds = 10000;
+constexpr int kLongestCloseMilliseconds = 1500;
 
 } // namespace
 
@@ -59,7 +62,11 @@ MainWindow::MainWindow(core::Program& program) : MainWindow(program.session())
     program.setWindow(this);
 }
 
-MainWindow::MainWindow(core::Session& session) : session_(session)
+MainWindow::MainWindow(core::Session& session)
+    : session_(session), programEnd_([] {
+          std::fflush(nullptr);
+          std::_Exit(0);
+      })
 {
     setObjectName(QStringLiteral("txmh"));
     setWindowTitle(QStringLiteral("图像美化 1.6 Quillmere"));
@@ -76,8 +83,18 @@ MainWindow::MainWindow(core::Session& session) : session_(session)
     busyBar_->setMaximumWidth(320);
     busyBar_->setTextVisible(true);
     busyBar_->hide();
+    waiting_ = new QLabel(this);
+    waiting_->setObjectName(QStringLiteral("waitingLine"));
+    waiting_->hide();
+    stop_ = new QPushButton(QStringLiteral("停止"), this);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    stop_->setToolTip(QStringLiteral("停止正在运行的操作（Esc）"));
+    stop_->hide();
+    connect(stop_, &QPushButton::clicked, this, [this] { session_.stop(); });
     statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(waiting_);
     statusBar()->addPermanentWidget(busyBar_);
+    statusBar()->addPermanentWidget(stop_);
 
     // The panel is laid out at its own size from the window's top-left corner; a small window
     // shows only that corner, as the modes intend, instead of forcing its minimum size.
@@ -99,18 +116,21 @@ MainWindow::MainWindow(core::Session& session) : session_(session)
     // An entry field with the focus keeps Ctrl+V for its text (it claims the key first).
     auto* paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, [this] { run(QStringLiteral("pastePicture")); });
+    // Escape stops the run; the dialogs and boxes a run shows take their own Escape first.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { session_.stop(); });
     setAcceptDrops(true);
     status_->setAccessibleName(QStringLiteral("状态栏"));
     busyBar_->setAccessibleName(QStringLiteral("进度"));
+    waiting_->setAccessibleName(QStringLiteral("等待运行"));
+    stop_->setAccessibleName(QStringLiteral("停止"));
 
-    qApp->installEventFilter(this);
     resize(160, 100);
     move(250, 100);
 }
 
 MainWindow::~MainWindow()
 {
-    qApp->removeEventFilter(this);
     session_.setView(nullptr);
     session_.lendEntries(nullptr);
 }
@@ -241,12 +261,24 @@ void MainWindow::showStatus(const QString& line)
 
 void MainWindow::runStarted()
 {
+    // The busy cursor says a run goes on; the window still takes every click and key.
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    stop_->show();
 }
 
 void MainWindow::runEnded()
 {
     QApplication::restoreOverrideCursor();
+    stop_->hide();
+    if (closing_) {
+        close();
+    }
+}
+
+void MainWindow::showWaiting(const QStringList& labels)
+{
+    waiting_->setText(QStringLiteral("等待：%1").arg(labels.join(QStringLiteral("、"))));
+    waiting_->setVisible(!labels.isEmpty());
 }
 
 void MainWindow::showBusy(const QString& what, int done, int total)
@@ -263,30 +295,9 @@ void MainWindow::showBusy(const QString& what, int done, int total)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == status_ && event->type() == QEvent::MouseButtonRelease && !isBusy() &&
+    if (watched == status_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && statusIsCut()) {
         showNote();
-    }
-    if (isBusy()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: {
-            // Held back only from this window: the dialogs and overlay a handler opens take input.
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w && w->window() == this) {
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -294,7 +305,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (isBusy()) {
-        event->ignore(); // a handler still runs inside this window's event loop
+        // Closing stops the run and forgets what waits; the program ends once the run has left
+        // its current step, which writes nothing after a stop.
+        closing_ = true;
+        session_.stopAll();
+        hide();
+        event->ignore();
+        // A step that cannot be cut short (a network on this computer) is not waited for: by then
+        // the run has nothing left to write, and the program ends without it.
+        QTimer::singleShot(kLongestCloseMilliseconds, this, [this] {
+            if (isBusy()) {
+                programEnd_();
+            }
+        });
         return;
     }
     QMainWindow::closeEvent(event);

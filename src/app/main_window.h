@@ -8,12 +8,14 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace qm::core {
@@ -38,8 +40,8 @@ public:
     ~MainWindow() override;
 
     Workbench& workbench() { return session_.workbench(); }
-    // Runs the handler of that name as a button press would.
-    void run(const QString& handler) { session_.run(handler); }
+    // Presses the button of that name: its run goes off the window's thread, or waits its turn.
+    void run(const QString& handler) { session_.press(handler); }
     bool isBusy() const { return session_.isBusy(); }
 
     QWidget* panel() const { return panel_; }
@@ -48,6 +50,10 @@ public:
     // The current picture beside the result saved last; null until a result is shown.
     ComparisonView* comparison() const { return comparison_; }
     QLabel* statusLine() const { return status_; }
+    // What waits for the run to end; hidden while nothing does.
+    QLabel* waitingLine() const { return waiting_; }
+    // 停止, beside the progress while a run goes.
+    QPushButton* stopButton() const { return stop_; }
     // The note beside the window that shows a status line too long for it; null until needed.
     QLabel* statusNote() const { return note_; }
     StyleSpinBox* styleSpin() const { return spin_; }
@@ -58,6 +64,10 @@ public:
     void enableSettings(Settings& settings, Configuration& configuration);
     // Opens the dialog at a setting (empty: at the top); true when the user saved.
     bool openSettings(const QString& name = {});
+
+    // What ends the program when the window was closed during a run that did not stop in time
+    // (by default at once, without waiting for the run's current step).
+    void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
 
     // The two size modes.
     void enterScreenshotMode();
@@ -78,6 +88,7 @@ public:
     void runStarted() override;
     void runEnded() override;
     void showBusy(const QString& what, int done, int total) override;
+    void showWaiting(const QStringList& labels) override;
     void showResult(const QString& path) override { showComparison(path); }
     bool editSettings(const QString& name) override { return openSettings(name); }
 
@@ -107,6 +118,10 @@ private:
     QLabel* note_ = nullptr;
     QTimer* noteTimer_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
+    QLabel* waiting_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    bool closing_ = false; // closed during a run: the program ends once the run has stopped
+    std::function<void()> programEnd_;
     StyleSpinBox* spin_ = nullptr;
     Settings* editableSettings_ = nullptr;
     Configuration* configuration_ = nullptr;

@@ -133,7 +133,7 @@ void MainWindow::showComparison(const QString& result)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!isBusy() && event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
+    if (event->mimeData() && !localFileIn(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
@@ -141,10 +141,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 void MainWindow::dropEvent(QDropEvent* event)
 {
     const QString path = event->mimeData() ? localFileIn(*event->mimeData()) : QString();
-    if (isBusy() || path.isEmpty()) {
+    if (path.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
+    if (isBusy()) {
+        // A run goes on with the picture it was pressed with; this one is for the next press.
+        choosePicture(path);
+        return;
+    }
     session_.dispatch(QStringLiteral("拖入图片"), [this, path] { choosePicture(path); });
 }
 

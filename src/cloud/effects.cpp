@@ -13,10 +13,11 @@ void runEffect(Workbench& wb, const Effect& effect)
     // Everything that can be checked here is, before a token is spent or a byte is uploaded.
     platform::checkSettings(wb, effect.credentials);
     const QByteArray picture = platform::preparedPicture(wb, effect.endpoint, wb.picture.readAll());
+    const SaveTarget target = askWhereToSave(wb, effect.nameFormat);
     platform::Session session(wb, effect.credentials);
     const QByteArray result =
         session.postPicture(effect.endpoint, picture, effect.extraFields, effect.resultMember);
-    saveAndOpen(wb, result, effect.nameFormat);
+    saveAndOpen(wb, result, target);
 }
 
 void denoise(Workbench& wb, const QString& nameFormat)
@@ -24,12 +25,13 @@ void denoise(Workbench& wb, const QString& nameFormat)
     const QString path = QStringLiteral("/rest/2.0/image-process/v1/denoise");
     platform::checkSettings(wb, CredentialSet::Effects);
     const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
+    const SaveTarget target = askWhereToSave(wb, nameFormat);
     platform::Session session(wb, CredentialSet::Effects);
-    // Read only now, and sent as typed: the service is the judge of the coefficient.
+    // Sent as typed: the service is the judge of the coefficient.
     const QByteArray option = wb.entries.text(Entry::Denoise).toUtf8();
     const QByteArray result =
         session.postPicture(path, picture, {{"option", option}}, QStringLiteral("result"));
-    saveAndOpen(wb, result, nameFormat);
+    saveAndOpen(wb, result, target);
 }
 
 void customStyle(Workbench& wb, const QString& nameFormat)
@@ -45,10 +47,11 @@ void customStyle(Workbench& wb, const QString& nameFormat)
         return wb.cancelled(DialogKind::StylePicture); // nothing was sent
     }
     const QByteArray style = platform::preparedPicture(wb, path, readWholeFile(stylePath));
+    const SaveTarget target = askWhereToSave(wb, nameFormat);
     platform::Session session(wb, CredentialSet::Effects);
     const QByteArray result =
         session.postPicture(path, content, {{"style", style.toBase64()}}, QStringLiteral("image"));
-    saveAndOpen(wb, result, nameFormat);
+    saveAndOpen(wb, result, target);
 }
 
 void removeHandwriting(Workbench& wb, const QString& nameFormat)
@@ -56,10 +59,11 @@ void removeHandwriting(Workbench& wb, const QString& nameFormat)
     const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
     platform::checkSettings(wb, CredentialSet::Handwriting);
     const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
+    const SaveTarget target = askWhereToSave(wb, nameFormat);
     platform::Session session(wb, CredentialSet::Handwriting);
     const QByteArray result =
         session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
-    saveAndOpen(wb, result, nameFormat);
+    saveAndOpen(wb, result, target);
     wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
 }
 

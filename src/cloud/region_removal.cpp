@@ -92,15 +92,19 @@ void removeRegion(Workbench& wb, const QString& nameFormat)
     const platform::FittedPicture fitted =
         platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
     const QByteArray picture = fitted.bytes.toBase64();
-    QString token = platform::accessToken(wb, CredentialSet::Effects);
-
     const auto [left, top, right, bottom] = readRegionEntries(wb.entries);
+
     const bool scaled = !fitted.note.isEmpty();
     QRect onPhoto;
     // Within the limits, plain differences: the service judges a rectangle that is empty or lies
     // outside.
     const Sent sent = scaled ? carried(wb, fitted, left, top, right, bottom, onPhoto)
                              : Sent{left, top, difference(right, left), difference(bottom, top)};
+
+    // Everything checked here is checked before the person is asked where to save, and that
+    // before a token is spent.
+    const SaveTarget target = askWhereToSave(wb, nameFormat);
+    QString token = platform::accessToken(wb, CredentialSet::Effects);
 
     wb.console.out(QStringLiteral("left:%1").arg(sent.left));
     wb.console.out(QStringLiteral("top:%1").arg(sent.top));
@@ -127,7 +131,7 @@ void removeRegion(Workbench& wb, const QString& nameFormat)
     const net::JsonValue reply =
         platform::replyJson(platform::sendCharged(wb, charged), QStringLiteral("区域去除服务"));
     const QByteArray result = platform::decodeResultMember(reply, QStringLiteral("image"));
-    saveAndOpen(wb, scaled ? atPhotoSize(wb, file, result, onPhoto) : result, nameFormat);
+    saveAndOpen(wb, scaled ? atPhotoSize(wb, file, result, onPhoto) : result, target);
 }
 
 // The box is the one users know; the status line says what actually went wrong.

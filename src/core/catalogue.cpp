@@ -123,6 +123,12 @@ Control entry(const char* objectName, Entry e, int width, int row, int column, c
         QString::fromLatin1(variable)};
 }
 
+Operation onWindowThread(Operation operation)
+{
+    operation.onWindowThread = true;
+    return operation;
+}
+
 Operation windowOwn(const char* handler, const char* label)
 {
     return operation(handler, label, {});
@@ -179,8 +185,8 @@ QList<Control> buildPanel()
     return {
         button("b1xt", 15, 1, 0, windowOwn("selectpic", "选择图片")),
         button("b16jietu", 15, 0, 0,
-               operation("vabojietu", "框选截图",
-                         [](Workbench& wb) { capture::regionScreenshot(wb); })),
+               onWindowThread(operation("vabojietu", "框选截图",
+                                        [](Workbench& wb) { capture::regionScreenshot(wb); }))),
         button("b0chsmall2", 15, 3, 0, windowOwn("jietumode", "截图模式")),
         button("b0chbig2", 15, 2, 0, windowOwn("meitumode", "美图模式")),
         button("b3warm", 15, 4, 0,

@@ -36,6 +36,8 @@ struct Operation
     // operations, which the window binds itself.
     Handler run;
     std::optional<engine::LocalForm> local; // the form that runs on this machine, if any
+    // Its work is done in the window itself (an overlay on the screen), not on a thread of its own.
+    bool onWindowThread = false;
 };
 
 enum class ControlKind { Button, Entry, SpinBox };

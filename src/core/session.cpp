@@ -2,13 +2,63 @@
 #include "core/session.h"
 
 #include "core/catalogue.h"
+#include "core/job_desktop.h"
 #include "core/operation_run.h"
 #include "workbench/failure.h"
 #include "workbench/secret_mask.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+
 namespace qm::core {
 
+namespace {
+
+// A transfer's progress beside the status line; a finished one clears the bar, so a dialog that
+// follows does not look networked.
+net::HttpClient::ProgressListener transferShownOn(Desktop& desktop)
+{
+    return [&desktop](qint64 done, qint64 total) {
+        if (total > 0 && done >= total) {
+            desktop.showBusy(QString(), 0, 0);
+            return;
+        }
+        desktop.showBusy(QStringLiteral("正在联网…"), int(done / 1024),
+                         int(total > 0 ? total / 1024 : 0));
+    };
+}
+
+} // namespace
+
+// A press as it was made: what it runs, and the picture and entries it was made with.
+struct Session::Press
+{
+    QString handler;
+    QString label;
+    CurrentPicture picture;
+    StoredEntries entries;
+};
+
+// A run on a thread of its own, with copies of everything it reads; what it changes comes back
+// when it ends.
+struct Session::Job
+{
+    QString label;
+    Settings settings;
+    StoredEntries entries;
+    CurrentPicture picture;
+    PaintingState painting;
+    CaptureState capture;
+    Outcome outcome;
+    std::exception_ptr failure;
+    QThread* thread = nullptr;
+};
+
 void View::showBusy(const QString&, int, int) {}
+
+void View::showWaiting(const QStringList&) {}
 
 void View::showResult(const QString&) {}
 
@@ -36,19 +86,20 @@ Session::Session(Desktop& desktop, const Settings& settings, net::HttpClient& ht
     : wb_{desktop, settings, http, entries_, console, {}, {}, {}}
 {
     addHandlers(handlers_);
-    http.setProgressListener([&desktop](qint64 done, qint64 total) {
-        // A finished transfer clears the bar, so a dialog that follows does not look networked.
-        if (total > 0 && done >= total) {
-            desktop.showBusy(QString(), 0, 0);
-            return;
-        }
-        desktop.showBusy(QStringLiteral("正在联网…"), int(done / 1024),
-                         int(total > 0 ? total / 1024 : 0));
-    });
+    http.setProgressListener(transferShownOn(desktop));
 }
 
 Session::~Session()
 {
+    stopAll();
+    if (job_) {
+        // The run may be waiting for an answer from this thread; it ends at its next step.
+        while (!job_->thread->wait(20)) {
+            QCoreApplication::processEvents();
+        }
+        delete job_->thread;
+        job_.reset();
+    }
     wb_.http.setProgressListener({});
 }
 
@@ -75,8 +126,22 @@ RunEnd Session::run(const QString& handler)
 RunEnd Session::dispatch(const QString& label, const std::function<void()>& action)
 {
     if (busy_) {
-        return {}; // one run at a time; a view holds input back meanwhile, this guards the rest
+        return {}; // one run at a time; presses wait their turn, this guards the rest
     }
+    begin(label);
+    std::exception_ptr failure;
+    try {
+        action();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const RunEnd ended = end(label, wb_.outcome, failure, false);
+    startNext();
+    return ended;
+}
+
+void Session::begin(const QString& label)
+{
     busy_ = true;
     if (view_) {
         view_->runStarted();
@@ -84,25 +149,56 @@ RunEnd Session::dispatch(const QString& label, const std::function<void()>& acti
     status(QStringLiteral("正在运行：%1…").arg(label));
     statusTouched_ = false;
     wb_.outcome = {};
+}
+
+RunEnd Session::end(const QString& label, const Outcome& outcome, std::exception_ptr thrown,
+                    bool stopAsked)
+{
+    wb_.outcome = outcome;
     RunEnd end;
     std::optional<QString> failure;
-    try {
-        action();
-    } catch (const Failure& f) {
-        failure = f.reason();
-        end.setting = f.setting();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("%1 遇到未知错误").arg(label);
+    bool stopped = false;
+    if (thrown) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const Failure& f) {
+            failure = f.reason();
+            end.setting = f.setting();
+            stopped = f.kind() == Failure::Kind::Stopped;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("%1 遇到未知错误").arg(label);
+        }
+    }
+    // Whatever a stopped run failed on afterwards (an abandoned request, a step cut short), it
+    // ended because it was stopped.
+    if (failure && stopAsked && !stopped) {
+        stopped = true;
+        failure = Failure::stopped(label, QStringLiteral("没有保存任何结果")).reason();
+        end.setting.clear();
+    }
+    if (stopped && !outcome.written.empty()) {
+        // Stopped after a file was already on disk (during the pause before it opens).
+        QStringList saved;
+        for (const WrittenResult& w : outcome.written) {
+            saved << QDir::toNativeSeparators(w.path);
+        }
+        failure =
+            Failure::stopped(label, QStringLiteral("已保存：%1").arg(saved.join(u'、'))).reason();
     }
     if (failure) {
         end.failure = withoutSecrets(*failure, &wb_.settings);
     }
     // The line comes from what the run did: a cancelled dialog is never "完成".
     if (wb_.outcome.cancelled) {
+        end.ending = Ending::Cancelled;
         status(cancelledLine(label, *wb_.outcome.cancelled));
+    } else if (stopped) {
+        end.ending = Ending::Stopped;
+        status(*end.failure);
     } else if (end.failure) {
+        end.ending = Ending::Failed;
         // Without a view nobody watches: the caller words the failure its own way.
         if (view_) {
             const QString line =
@@ -119,11 +215,151 @@ RunEnd Session::dispatch(const QString& label, const std::function<void()>& acti
         status(QStringLiteral("完成：%1").arg(label));
     }
     wb_.desktop.showBusy(QString(), 0, 0);
+    busy_ = false;
     if (view_) {
         view_->runEnded();
     }
-    busy_ = false;
     return end;
+}
+
+void Session::press(const QString& handler)
+{
+    const Operation* operation = operationNamed(handler);
+    const QString label = operation ? operation->label : handler;
+    const bool windowOwn = operation && !operation->run && !operation->local;
+    if (windowOwn) {
+        if (!busy_) {
+            run(handler);
+            return;
+        }
+        // The window's own operations do not wait for a run: a picture chosen now is what the
+        // next press takes.
+        const auto it = handlers_.constFind(handler);
+        if (it == handlers_.constEnd()) {
+            return;
+        }
+        try {
+            (*it)(wb_);
+        } catch (const Failure& f) {
+            status(withoutSecrets(QStringLiteral("失败：%1").arg(f.reason()), &wb_.settings));
+        }
+        return;
+    }
+    Press pressed{handler, label, wb_.picture, {}};
+    for (const Entry entry : kAllEntries) {
+        pressed.entries.setText(entry, entries_.text(entry));
+    }
+    waiting_.push_back(std::move(pressed));
+    tellWaiting();
+    startNext();
+}
+
+void Session::stop()
+{
+    if (job_) {
+        stop_.store(true);
+    }
+}
+
+void Session::stopAll()
+{
+    waiting_.clear();
+    tellWaiting();
+    stop();
+}
+
+QStringList Session::waiting() const
+{
+    QStringList labels;
+    for (const Press& p : waiting_) {
+        labels << p.label;
+    }
+    return labels;
+}
+
+void Session::tellWaiting()
+{
+    if (view_) {
+        view_->showWaiting(waiting());
+    }
+}
+
+void Session::startNext()
+{
+    if (busy_ || waiting_.empty()) {
+        return;
+    }
+    Press next = std::move(waiting_.front());
+    waiting_.pop_front();
+    tellWaiting();
+    startJob(std::move(next));
+}
+
+void Session::startJob(Press press)
+{
+    const auto it = handlers_.constFind(press.handler);
+    if (it == handlers_.constEnd()) {
+        status(QStringLiteral("“%1”还不能使用").arg(press.label));
+        startNext();
+        return;
+    }
+    const Handler handler = *it;
+    const Operation* operation = operationNamed(press.handler);
+    if (operation && operation->onWindowThread) {
+        // Its work is the window's own (an overlay on the screen): run here, after the event
+        // that started it has been handled.
+        busy_ = true; // held until the dispatch takes over
+        QTimer::singleShot(0, &window_, [this, handler, press] {
+            busy_ = false;
+            wb_.picture = press.picture;
+            dispatch(press.label, [this, &handler] { handler(wb_); });
+        });
+        return;
+    }
+
+    begin(press.label);
+    stop_.store(false);
+    job_ = std::make_unique<Job>();
+    Job& job = *job_;
+    job.label = press.label;
+    job.settings = wb_.settings;
+    job.entries = std::move(press.entries);
+    job.picture = std::move(press.picture);
+    job.painting = wb_.painting;
+    job.capture = wb_.capture;
+    const net::HttpClient::Options options = wb_.http.options();
+    Desktop& desktop = wb_.desktop;
+    Console& console = wb_.console;
+    const Settings& live = wb_.settings;
+    job.thread = QThread::create([this, &job, options, handler, &desktop, &console, &live] {
+        net::HttpClient http(options);
+        http.setStopFlag(&stop_);
+        JobDesktop jobDesktop(desktop, window_, stop_, job.label, job.settings, live);
+        http.setProgressListener(transferShownOn(jobDesktop));
+        Workbench wb{jobDesktop, job.settings, http,         job.entries,
+                     console,    job.picture,  job.painting, job.capture};
+        try {
+            handler(wb);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        job.outcome = std::move(wb.outcome);
+        job.painting = std::move(wb.painting);
+        job.capture = wb.capture;
+    });
+    QObject::connect(job.thread, &QThread::finished, &window_, [this] { finishJob(); });
+    job.thread->start();
+}
+
+void Session::finishJob()
+{
+    const std::unique_ptr<Job> job = std::move(job_);
+    job->thread->wait();
+    delete job->thread;
+    wb_.painting = job->painting;
+    wb_.capture = job->capture;
+    end(job->label, job->outcome, job->failure, stop_.exchange(false));
+    startNext();
 }
 
 void Session::status(const QString& line)

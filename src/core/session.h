@@ -4,9 +4,16 @@
 #include "workbench/entry_fields.h"
 #include "workbench/workbench.h"
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QThread;
 
 namespace qm::core {
 
@@ -20,9 +27,11 @@ public:
     virtual void showStatus(const QString& line) = 0;
     // A failure's line was just shown: a view too narrow for it may show it whole elsewhere.
     virtual void showFailure() {}
-    // A run starts and ends: a view holds input back meanwhile.
+    // A run starts and ends; presses meanwhile wait their turn (waiting() says which).
     virtual void runStarted() {}
     virtual void runEnded() {}
+    // The presses waiting for the run to end changed.
+    virtual void showWaiting(const QStringList& labels);
     // What the desktop reports while a run waits: a transfer or a pause (what is awaited, done
     // and total, total 0 unknown; empty what: nothing is awaited any more).
     virtual void showBusy(const QString& what, int done, int total);
@@ -32,10 +41,19 @@ public:
     virtual bool editSettings(const QString& name);
 };
 
+// How a run ended: a result of its own, not an exception, up to the view and the command line.
+enum class Ending {
+    Done,      // it ran to its end
+    Failed,    // failure says why
+    Stopped,   // the person stopped it; nothing more was sent or written
+    Cancelled, // the person cancelled one of its dialogs; nothing was written
+};
+
 // How a run ended, beside what it did (the context's outcome).
 struct RunEnd
 {
-    std::optional<QString> failure; // why it failed, secrets masked
+    Ending ending = Ending::Done;
+    std::optional<QString> failure; // why it failed or stopped, secrets masked
     QString setting;                // the setting at fault, where the failure names one
 };
 
@@ -63,8 +81,20 @@ public:
     void bind(const QString& handler, Handler run);
 
     bool isBusy() const { return busy_; }
-    // Runs the handler of that name as a button press does.
+    // Runs the handler of that name here and now, to its end (the command line, tests).
     RunEnd run(const QString& handler);
+    // A button press in the window: the run goes on a thread of its own while the window
+    // answers; pressed while another runs, it waits its turn with the picture and the entries it
+    // was pressed with. The window's own operations (choosing a picture, the modes) are done at
+    // once, even during a run.
+    void press(const QString& handler);
+    // Stops the run that goes on within a second: no further request, nothing written. The
+    // presses that wait still run after it.
+    void stop();
+    // Stops the run and forgets every press that waits (the window is closing).
+    void stopAll();
+    // The labels of the presses waiting their turn, in order.
+    QStringList waiting() const;
     // Runs action as the operation named label, one at a time: a run asked for while another
     // goes on does nothing. Before: "正在运行：…" and a fresh outcome. After: "已取消：…" for a
     // cancelled dialog; "失败：…" on standard error and the status line for a failure, with the
@@ -74,6 +104,16 @@ public:
     void status(const QString& line);
 
 private:
+    struct Press;
+    struct Job;
+    void startNext();
+    void startJob(Press press);
+    void finishJob();
+    void begin(const QString& label);
+    RunEnd end(const QString& label, const Outcome& outcome, std::exception_ptr failure,
+               bool stopAsked);
+    void tellWaiting();
+
     // The view's fields when it lent them, else texts of the session's own.
     class Entries : public EntryFields
     {
@@ -92,6 +132,11 @@ private:
     View* view_ = nullptr;
     bool busy_ = false;
     bool statusTouched_ = false;
+    // Lives on the window's thread: a run's thread hands its calls and its end to it.
+    QObject window_;
+    std::deque<Press> waiting_;
+    std::unique_ptr<Job> job_;
+    std::atomic<bool> stop_{false};
 };
 
 } // namespace qm::core

@@ -54,18 +54,19 @@ cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
 void process(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)
 {
     const QString path = wb.picture.path();
-    // The entries are widgets: they are read here, on the window's thread, before the work starts.
+    // What the effect needs from the entries, and the picture itself, are checked before the
+    // person is asked where to save: a refusal then comes before any question.
     const Job job = form.job(wb);
+    const RgbPicture picture = readPicture(path, form.keepsLayout);
+    const SaveTarget target = askWhereToSave(wb, nameFormat);
     Progress progress;
     QByteArray png;
     const QString title = QStringLiteral("本地%1").arg(label);
-    if (!runWithProgress(wb.desktop, title, progress, [&] {
-            const RgbPicture picture = readPicture(path, form.keepsLayout);
-            png = encodePng(job(picture.rgb, progress), picture.icc());
-        })) {
+    if (!runWithProgress(wb.desktop, title, progress,
+                         [&] { png = encodePng(job(picture.rgb, progress), picture.icc()); })) {
         throw StoppedRun(title);
     }
-    const QString saved = saveAndOpen(wb, png, nameFormat);
+    const QString saved = saveAndOpen(wb, png, target);
     const QString note = form.noteFor ? form.noteFor(wb) : form.note;
     wb.desktop.status(
         QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), note));

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -88,7 +89,10 @@ struct HttpClient::Private
     qint64 maxReplyBytes = qint64(256) * 1024 * 1024;
     QList<QSslCertificate> extraCertificates;
     ProgressListener progress;
+    const std::atomic<bool>* stop = nullptr;
     std::unique_ptr<QNetworkAccessManager> manager;
+
+    bool stopped() const { return stop && stop->load(); }
 
     QNetworkAccessManager& network()
     {
@@ -108,7 +112,24 @@ HttpClient::HttpClient(std::chrono::seconds inactivityLimit) : d(std::make_uniqu
     d->inactivityLimit = inactivityLimit;
 }
 
+HttpClient::HttpClient(const Options& options) : d(std::make_unique<Private>())
+{
+    d->inactivityLimit = options.inactivityLimit;
+    d->maxReplyBytes = options.maxReplyBytes;
+    d->extraCertificates = options.extraCertificates;
+}
+
 HttpClient::~HttpClient() = default;
+
+HttpClient::Options HttpClient::options() const
+{
+    return {d->inactivityLimit, d->maxReplyBytes, d->extraCertificates};
+}
+
+void HttpClient::setStopFlag(const std::atomic<bool>* stop)
+{
+    d->stop = stop;
+}
 
 void HttpClient::setInactivityLimit(std::chrono::seconds limit)
 {
@@ -184,6 +205,13 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         failure.cause = NetworkError::Cause::InvalidAddress;
         throw NetworkError(failure);
+    }
+    const auto stoppedRun = [&] {
+        failure.cause = NetworkError::Cause::Stopped;
+        return NetworkError(failure);
+    };
+    if (d->stopped()) {
+        throw stoppedRun();
     }
     const auto tooLargeReply = [&] {
         failure.cause = NetworkError::Cause::ReplyTooLarge;
@@ -271,12 +299,28 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
             reply->abort();
         }
     });
+    bool abandoned = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // A stop abandons the request within a tenth of a second; it is never sent again.
+        QTimer watch;
+        if (d->stop) {
+            QObject::connect(&watch, &QTimer::timeout, reply, [&] {
+                if (d->stopped()) {
+                    abandoned = true;
+                    reply->abort();
+                }
+            });
+            watch.start(100);
+        }
         loop.exec();
     }
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
+
+    if (abandoned) {
+        throw stoppedRun();
+    }
 
     if (listenerFailure) {
         std::rethrow_exception(listenerFailure);

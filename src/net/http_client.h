@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -40,8 +41,9 @@ struct HttpReply
     QString bodyText() const;
 };
 
-// One client for the whole program. send() blocks its caller but runs a local event loop, so
-// the window keeps repainting while a reply is awaited. The system's proxy settings are used.
+// A client of one thread. send() blocks its caller in a local event loop of that thread: a job's
+// thread has its own client (made from the window's options()), so the window never waits on a
+// reply. The system's proxy settings are used.
 //
 // A request with a body goes out at most once per send(): the network stack would otherwise
 // send it again on its own when a connection closes before the reply, and a paid service
@@ -50,6 +52,14 @@ class HttpClient
 {
 public:
     explicit HttpClient(std::chrono::seconds inactivityLimit = std::chrono::seconds(60));
+    // What a client of another thread needs to behave as this one: its limits and trust.
+    struct Options
+    {
+        std::chrono::seconds inactivityLimit{60};
+        qint64 maxReplyBytes = qint64(256) * 1024 * 1024;
+        QList<QSslCertificate> extraCertificates;
+    };
+    explicit HttpClient(const Options& options);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -65,6 +75,11 @@ public:
     // Called during a transfer with bytes done and expected (expected -1 when unknown).
     using ProgressListener = std::function<void(qint64 done, qint64 total)>;
     void setProgressListener(ProgressListener listener);
+    Options options() const;
+
+    // Once *stop is true, the request on the wire is abandoned (never sent again) and send()
+    // throws NetworkError with Cause::Stopped; so does every later send(). Null: never stopped.
+    void setStopFlag(const std::atomic<bool>* stop);
 
 private:
     // One exchange; a redirect comes back as a reply.

@@ -33,6 +33,8 @@ const char* causeName(NetworkError::Cause cause)
         return "network down";
     case Cause::ReplyTooLarge:
         return "reply too large";
+    case Cause::Stopped:
+        return "abandoned: the run was stopped";
     case Cause::Other:
         break;
     }
@@ -79,6 +81,7 @@ NetworkError::Kind NetworkError::kind() const
         return Kind::Proxy;
     case Cause::ReplyTooLarge:
         return Kind::TooLarge;
+    case Cause::Stopped:
     case Cause::Other:
         break;
     }

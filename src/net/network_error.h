@@ -27,6 +27,7 @@ public:
         ProxyFailed,   // number: the network stack's error code
         NetworkDown,   // number: the network stack's error code
         ReplyTooLarge, // number: the limit in bytes
+        Stopped,       // the person stopped the run; the request was abandoned
         Other,         // number: the network stack's error code
     };
 

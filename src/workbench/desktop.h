@@ -73,6 +73,9 @@ public:
 
     // A fixed wait that keeps the window painted (with a countdown when long) and takes no input.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // False for a desktop whose pauses only stand for what a person would watch (a script): a
+    // run off the window's thread then hands its pauses over instead of waiting them out.
+    virtual bool pausesForReal() const { return true; }
     // The wait before a request is sent again, counting down what is being waited for ("…，3 秒
     // 后再试…"). By default second by second on the status line with pause(); a desktop whose
     // pauses only stand for what a person would watch must still wait here.

@@ -81,6 +81,8 @@ QString briefCause(const net::NetworkError::Details& d)
         return QStringLiteral("网络不通（网络错误 %1）").arg(d.number);
     case Cause::ReplyTooLarge:
         return QStringLiteral("回复超过 %1 字节，已中止").arg(d.number);
+    case Cause::Stopped:
+        return QStringLiteral("已停止，请求没有再发出");
     case Cause::Other:
         break;
     }

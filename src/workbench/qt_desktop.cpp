@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -22,10 +21,7 @@ QtDesktop::QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy)
 {
 }
 
-QtDesktop::~QtDesktop()
-{
-    delete progress_;
-}
+QtDesktop::~QtDesktop() = default;
 
 QWidget* QtDesktop::dialogParent() const
 {
@@ -238,35 +234,33 @@ void QtDesktop::showBusy(const QString& what, int done, int total)
     }
 }
 
+// A long job's progress is the bar beside the status line, with the window's 停止 beside it: a
+// dialog would hold the window while the job runs off its thread.
 void QtDesktop::beginProgress(const QString& title, int total)
 {
-    delete progress_;
-    progress_ = new QProgressDialog(title, QStringLiteral("停止"), 0, std::max(total, 0), window_);
-    progress_->setWindowTitle(title);
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(0);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progressTotal_ = total;
-    progress_->show();
-    QCoreApplication::processEvents();
+    progressTitle_ = title;
+    progressTotal_ = std::max(total, 0);
+    showBusy(title, 0, progressTotal_);
 }
 
 bool QtDesktop::stepProgress(int done, const QString& label)
 {
-    if (!progress_) {
-        return true;
-    }
-    progress_->setValue(std::min(done, progressTotal_));
-    progress_->setLabelText(QStringLiteral("%1 / %2  %3").arg(done).arg(progressTotal_).arg(label));
-    QCoreApplication::processEvents();
-    return !progress_->wasCanceled();
+    // One job's own percentage, or a batch's items counted with the one just done.
+    const QString what = label.isEmpty() || label == progressTitle_
+                             ? progressTitle_ + QStringLiteral("  %p%")
+                             : QStringLiteral("%1  %2 / %3  %4")
+                                   .arg(progressTitle_)
+                                   .arg(done)
+                                   .arg(progressTotal_)
+                                   .arg(label);
+    showBusy(what, std::min(done, progressTotal_), progressTotal_);
+    return true; // the stop is the session's: it tells the job, not this bar
 }
 
 void QtDesktop::endProgress()
 {
-    delete progress_;
-    progress_ = nullptr;
+    progressTitle_.clear();
+    showBusy(QString(), 0, 0);
 }
 
 void QtDesktop::minimizeWorkbench()

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class QProgressDialog;
-
 namespace qm {
 
 class FolderMemory;
@@ -74,7 +72,7 @@ private:
     FolderMemory* folders_ = nullptr;
     const Settings* masking_ = nullptr;
     ResultSink result_;
-    QProgressDialog* progress_ = nullptr;
+    QString progressTitle_;
     int progressTotal_ = 0;
 };
 

@@ -36,8 +36,7 @@ void openResult(Workbench& wb, const WrittenResult& result)
     }
 }
 
-QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameFormat,
-                    std::chrono::milliseconds pause, const QString& defaultSuffix)
+SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat, const QString& defaultSuffix)
 {
     SaveDialog dialog;
     dialog.initialName = wb.picture.suggestedName(nameFormat);
@@ -47,11 +46,19 @@ QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameF
         wb.cancelled(dialog.kind);
         throw Failure::cancelled(dialog.kind);
     }
-    writeFileAtomically(path, bytes);
+    return {path};
+}
+
+QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const SaveTarget& target,
+                    std::chrono::milliseconds pause)
+{
+    writeFileAtomically(target.path, bytes);
+    // Recorded as soon as it is on disk: a run stopped during the pause still says it was saved.
+    wb.wrote({target.path, target.path});
     wb.desktop.pause(pause);
-    wb.desktop.showResult(path);
-    openResult(wb, path);
-    return path;
+    wb.desktop.showResult(target.path);
+    open(wb, target.path);
+    return target.path;
 }
 
 } // namespace qm

@@ -11,12 +11,20 @@
 
 namespace qm {
 
-// The save dialog with the suggested name (format filled with the current stem), the bytes
-// written unchanged, a pause, the file opened with its default application. A cancelled dialog
-// or failed write throws Failure with nothing written. Returns the path written.
-QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const QString& nameFormat,
-                    std::chrono::milliseconds pause = std::chrono::seconds(1),
-                    const QString& defaultSuffix = QStringLiteral("png"));
+// Where a result will be saved, asked before any work or request starts, so that a cancel costs
+// nothing: the save dialog with the suggested name (format filled with the current stem). A
+// cancelled dialog is recorded and throws Failure.
+struct SaveTarget
+{
+    QString path;
+};
+SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat,
+                          const QString& defaultSuffix = QStringLiteral("png"));
+
+// The bytes written unchanged where the person chose, a pause, the file opened with its default
+// application. A failed write throws Failure with nothing written. Returns the path written.
+QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const SaveTarget& target,
+                    std::chrono::milliseconds pause = std::chrono::seconds(1));
 
 // Opens a written result; a refusal of the shell is reported on the status line only.
 void openResult(Workbench& wb, const QString& path);

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/comparison_view.h"
 #include "app/main_window.h"
+#include "app/press.h"
 #include "app/translations.h"
 #include "core/catalogue.h"
 #include "support/modal_answer.h"
@@ -90,13 +91,14 @@ TEST(DropAndPaste, ADroppedPictureBecomesTheCurrentPictureAsIfChosen)
     EXPECT_TRUE(w.window.preview()->text().contains(QStringLiteral("notes.txt")));
     EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("无法预览")));
 
-    // While a handler runs nothing is taken.
+    // During a run a drop is taken too: it is for the next press, the run keeps its own picture.
     w.t.desktop.onMessage = [&](const test::ScriptedDesktop::Message&) {
-        EXPECT_FALSE(dropOn(w.window, {QUrl::fromLocalFile(picture)}));
+        EXPECT_TRUE(dropOn(w.window, {QUrl::fromLocalFile(picture)}));
     };
     w.t.settings.API_KEYtx.clear();
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
-    EXPECT_EQ(w.window.workbench().picture.path(), notes);
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
+    EXPECT_EQ(w.window.workbench().picture.path(), picture);
+    EXPECT_EQ(w.t.desktop.saveDialogs.size(), 0u);
 }
 
 TEST(StartPicture, APictureNamedAtStartIsChosenAsByTheDialogAndAnythingElseStillOpensTheWindow)
@@ -200,8 +202,9 @@ TEST_F(Paste, APictureOnTheClipboardIsKeptAsANamedPngInTheCacheFolder)
 {
     const QImage picture = test::gradientImage(64, 48);
     QGuiApplication::clipboard()->setImage(picture);
-    w.window.run(QStringLiteral("pastePicture"));
-    w.window.run(QStringLiteral("pastePicture")); // again within the same second: a new name
+    pressAndWait(w.window, QStringLiteral("pastePicture"));
+    pressAndWait(w.window,
+                 QStringLiteral("pastePicture")); // again within the same second: a new name
 
     const QDir folder(cacheFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
@@ -227,11 +230,11 @@ TEST_F(Paste, ACopiedFileIsThatFileAndTextIsRefused)
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(picture)});
     QGuiApplication::clipboard()->setMimeData(data);
-    w.window.run(QStringLiteral("pastePicture"));
+    pressAndWait(w.window, QStringLiteral("pastePicture"));
     EXPECT_EQ(w.window.workbench().picture.path(), picture);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
-    w.window.run(QStringLiteral("pastePicture"));
+    pressAndWait(w.window, QStringLiteral("pastePicture"));
     EXPECT_EQ(w.window.workbench().picture.path(), picture);
     EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：剪贴板里没有图片")));
     EXPECT_FALSE(QDir(cacheFolder()).exists());
@@ -282,10 +285,11 @@ TEST(ComparisonView, ShowsBothPicturesAtTheShownSizeAndMovesItsDivider)
     const QString original =
         savePicture(w.t, QStringLiteral("cat.png"), test::solidImage(2000, 1000, Qt::red));
     w.t.desktop.openAnswers << original;
-    w.window.run(QStringLiteral("selectpic"));
+    pressAndWait(w.window, QStringLiteral("selectpic"));
     w.t.desktop.saveAnswers << w.t.path(QStringLiteral("cat-无损放大.png"));
     saveAndOpen(w.window.workbench(), test::encode(test::solidImage(4000, 2000, Qt::blue), "png"),
-                QStringLiteral("%s-无损放大.png"), std::chrono::milliseconds(0));
+                askWhereToSave(w.window.workbench(), QStringLiteral("%s-无损放大.png")),
+                std::chrono::milliseconds(0));
 
     ComparisonView* view = w.window.comparison();
     ASSERT_NE(view, nullptr);
@@ -325,7 +329,7 @@ TEST(ComparisonView, ShowsBothPicturesAtTheShownSizeAndMovesItsDivider)
 
     // Choosing another picture brings the plain preview back.
     w.t.desktop.openAnswers << original;
-    w.window.run(QStringLiteral("selectpic"));
+    pressAndWait(w.window, QStringLiteral("selectpic"));
     EXPECT_FALSE(view->isVisibleTo(&w.window));
     EXPECT_TRUE(w.window.preview()->isVisibleTo(&w.window));
 }
@@ -336,7 +340,7 @@ TEST(ComparisonView, AResultThatIsNoPictureKeepsThePlainPreview)
     const QString original =
         savePicture(w.t, QStringLiteral("cat.png"), test::solidImage(20, 10, Qt::red));
     w.t.desktop.openAnswers << original;
-    w.window.run(QStringLiteral("selectpic"));
+    pressAndWait(w.window, QStringLiteral("selectpic"));
     w.window.showComparison(w.t.writeFile(QStringLiteral("reply.png"), "{\"error_code\": 17}"));
     EXPECT_TRUE(w.window.comparison() == nullptr || !w.window.comparison()->isVisibleTo(&w.window));
     EXPECT_TRUE(w.window.preview()->isVisibleTo(&w.window));

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
+#include "app/press.h"
 #include "app/style_spin_box.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,15 +171,15 @@ TEST(MainWindow, ModesSetGeometryAndStayOnTop)
     w.window.show();
     EXPECT_EQ(w.window.size(), QSize(160, 100));
     EXPECT_EQ(w.window.pos(), QPoint(250, 100));
-    w.window.run(QStringLiteral("jietumode"));
+    pressAndWait(w.window, QStringLiteral("jietumode"));
     EXPECT_EQ(w.window.size(), QSize(160, 100));
     EXPECT_EQ(w.window.pos(), QPoint(180, 100));
     EXPECT_TRUE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
-    w.window.run(QStringLiteral("meitumode"));
+    pressAndWait(w.window, QStringLiteral("meitumode"));
     EXPECT_EQ(w.window.size(), QSize(1400, 757));
     EXPECT_EQ(w.window.pos(), QPoint(180, 100));
     EXPECT_FALSE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
-    w.window.run(QStringLiteral("jietumode"));
+    pressAndWait(w.window, QStringLiteral("jietumode"));
     EXPECT_EQ(w.window.size(), QSize(160, 100));
     EXPECT_TRUE(w.window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.window.isVisible());
@@ -190,7 +193,7 @@ TEST(MainWindow, ChoosingShowsTheUnscaledCentreAndCancelKeepsTheChoice)
     const QString bigPath = w.t.path(QStringLiteral("big.photo.png"));
     ASSERT_TRUE(big.save(bigPath));
     w.t.desktop.openAnswers << bigPath;
-    w.window.run(QStringLiteral("selectpic"));
+    pressAndWait(w.window, QStringLiteral("selectpic"));
     ASSERT_NE(w.window.preview(), nullptr);
     EXPECT_EQ(w.window.preview()->size(), QSize(1280, 600));
     const QImage shown = w.window.preview()->pixmap().toImage();
@@ -198,27 +201,27 @@ TEST(MainWindow, ChoosingShowsTheUnscaledCentreAndCancelKeepsTheChoice)
     EXPECT_EQ(shown.pixel(0, 0), big.pixel(360, 200));
     EXPECT_EQ(w.window.workbench().picture.stem(), QStringLiteral("big.photo"));
 
-    w.window.run(QStringLiteral("selectpic")); // cancelled
+    pressAndWait(w.window, QStringLiteral("selectpic")); // cancelled
     EXPECT_EQ(w.window.workbench().picture.path(), bigPath);
     EXPECT_EQ(w.window.preview()->pixmap().toImage(), shown);
 
     // Not a picture: still the current picture, and the old preview is gone.
     const QString text = w.t.writeFile(QStringLiteral("notes.txt"), "not a picture");
     w.t.desktop.openAnswers << text;
-    w.window.run(QStringLiteral("selectpic"));
+    pressAndWait(w.window, QStringLiteral("selectpic"));
     EXPECT_EQ(w.window.workbench().picture.path(), text);
     EXPECT_EQ(w.window.workbench().picture.stem(), QStringLiteral("notes"));
     EXPECT_TRUE(w.window.preview()->pixmap().isNull());
     EXPECT_TRUE(w.window.preview()->text().contains(QStringLiteral("notes.txt")));
 }
 
-TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
+TEST(MainWindow, FailuresGoToTheStatusLineAndPressesDuringARunWaitTheirTurn)
 {
     Window w;
     // No picture chosen yet: colourize ends at its first use of the picture, after the settings
     // check, and says why.
     w.t.settings.bdhost.clear();
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
     EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("失败：")));
     EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("AI开放平台的地址")))
         << w.window.statusLine()->text().toStdString();
@@ -226,18 +229,27 @@ TEST(MainWindow, FailuresGoToTheStatusLineAndOneHandlerRunsAtATime)
     EXPECT_EQ(w.t.console.errLines.last(), w.window.statusLine()->text());
     EXPECT_FALSE(w.window.isBusy());
 
-    // A second press while a handler waits (here: inside its message box) starts nothing.
+    // While a run waits (here: inside its message box), the window answers: its own operations
+    // are done at once, and another press waits its turn, shown beside the status line.
+    QStringList shownWaiting;
     int runs = 0;
     w.t.desktop.onMessage = [&](const test::ScriptedDesktop::Message&) {
         ++runs;
         EXPECT_TRUE(w.window.isBusy());
-        w.window.run(QStringLiteral("meitumode"));
+        if (runs == 1) {
+            w.window.run(QStringLiteral("meitumode"));
+            EXPECT_EQ(w.window.size(), QSize(1400, 757));
+            w.window.run(QStringLiteral("HeibaiTXShangse"));
+            shownWaiting << w.window.waitingLine()->text();
+            EXPECT_FALSE(w.window.waitingLine()->isHidden());
+        }
     };
     w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
     w.t.settings.API_KEYtx.clear();
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
-    EXPECT_EQ(runs, 1);
-    EXPECT_NE(w.window.size(), QSize(1400, 757));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
+    EXPECT_EQ(runs, 2) << "the waiting press ran after the first";
+    EXPECT_EQ(shownWaiting, QStringList({QStringLiteral("等待：黑白图上色")}));
+    EXPECT_TRUE(w.window.waitingLine()->isHidden());
 }
 
 TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
@@ -250,7 +262,10 @@ TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
     w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
     w.window.workbench().picture.choose(
         w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    // Where to save is asked before anything is sent.
+    w.t.desktop.saveAnswers << w.t.path(QStringLiteral("out.png"))
+                            << w.t.path(QStringLiteral("out.png"));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
 
     const QString line = w.window.statusLine()->text();
     ASSERT_TRUE(line.startsWith(QStringLiteral("失败：连不上 127.0.0.1"))) << line.toStdString();
@@ -272,7 +287,7 @@ TEST(MainWindow, InTheSmallModesAFailureShowsWholeBesideTheWindow)
     // In the large mode the line fits and no note is needed.
     note->hide();
     w.window.enterBeautifyMode();
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
     EXPECT_FALSE(note->isVisible());
 }
 
@@ -295,7 +310,7 @@ TEST(MainWindow, ARunEndedByACancelledDialogSaysSoAndNeverDone)
         Window w;
         w.window.workbench().picture.choose(w.t.writeFile(
             QStringLiteral("cat.png"), test::encode(test::gradientImage(128, 128), "PNG")));
-        w.window.run(QString::fromLatin1(row.handler)); // every dialog is cancelled
+        pressAndWait(w.window, QString::fromLatin1(row.handler)); // every dialog is cancelled
         EXPECT_EQ(w.window.statusLine()->text(), QString::fromUtf8(row.status));
     }
 }
@@ -320,7 +335,8 @@ TEST(MainWindow, KeysAndSecretsQuotedByThePlatformAreShownNowhere)
             QStringLiteral(R"({"error_code": 999999, "error_msg": "%1"})").arg(quoted).toUtf8()));
     w.window.workbench().picture.choose(
         w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    w.t.desktop.saveAnswers << w.t.path(QStringLiteral("out.png"));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
 
     const QString line = w.window.statusLine()->text();
     EXPECT_TRUE(line.contains(QStringLiteral("999999"))) << line.toStdString();
@@ -341,9 +357,113 @@ TEST(MainWindow, RefusedKeysOfferTheSettingsAtTheKeyToCheck)
     platform.refuseClient(w.t.settings.API_KEYtx.toLatin1());
     w.window.workbench().picture.choose(
         w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
-    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    w.t.desktop.saveAnswers << w.t.path(QStringLiteral("out.png"));
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
     EXPECT_EQ(w.t.desktop.offeredSettings, QStringList({QStringLiteral("API_KEYtx")}));
     EXPECT_TRUE(w.window.statusLine()->text().contains(QStringLiteral("API Key 不对")));
+}
+
+TEST(MainWindow, ALongLocalRunLetsAnotherPressWaitAndStopsOnEscapeWithoutWriting)
+{
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.t.settings.engine = QStringLiteral("local");
+    // Large enough that the denoising takes a while on this computer.
+    const QString photo = w.t.writeFile(QStringLiteral("photo.png"),
+                                        test::encode(test::gradientImage(1600, 1200), "PNG"));
+    const QString other = w.t.writeFile(QStringLiteral("other.png"),
+                                        test::encode(test::gradientImage(40, 30), "PNG"));
+    w.window.workbench().picture.choose(photo);
+    const QString denoised = w.t.path(QStringLiteral("denoised.png"));
+    const QString coloured = w.t.path(QStringLiteral("coloured.png"));
+    w.t.desktop.saveAnswers << denoised << coloured;
+
+    w.window.run(QStringLiteral("quzao"));
+    ASSERT_TRUE(w.window.isBusy());
+    EXPECT_FALSE(w.window.stopButton()->isHidden());
+    w.window.run(QStringLiteral("SecaiZQ"));
+    EXPECT_EQ(w.window.waitingLine()->text(), QStringLiteral("等待：色彩增强"));
+    // Another picture chosen now is for the next press, not for those already made.
+    w.window.workbench().picture.choose(other);
+    ASSERT_TRUE(waitUntilIdle(w.window));
+    for (const QString& result : {denoised, coloured}) {
+        const QImage written(result);
+        EXPECT_EQ(written.size(), QSize(1600, 1200)) << result.toStdString();
+    }
+    EXPECT_TRUE(w.window.stopButton()->isHidden());
+
+    w.window.workbench().picture.choose(w.t.writeFile(
+        QStringLiteral("large.png"), test::encode(test::gradientImage(4000, 3000), "PNG")));
+    const QString never = w.t.path(QStringLiteral("never.png"));
+    w.t.desktop.saveAnswers << never;
+    w.window.run(QStringLiteral("quzao"));
+    // Once it computes (the progress shows), Escape in the window stops it.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.t.desktop.progressLabels.isEmpty(), 10000);
+    ASSERT_TRUE(w.window.isBusy());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilIdle(w.window, 10000));
+    EXPECT_FALSE(QFileInfo::exists(never)) << "asked for first, never written";
+    EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("已停止")))
+        << w.window.statusLine()->text().toStdString();
+}
+
+TEST(MainWindow, AStopDuringTheWaitsAfterTooManyRequestsSendsNothingMore)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    const QByteArray path = "/rest/2.0/image-process/v1/colourize";
+    platform.handle(path, [](const test::RecordedRequest&) {
+        return test::ScriptedReply::json(
+            R"({"error_code": 18, "error_msg": "Open api qps request limit reached"})");
+    });
+    Window w;
+    w.t.settings.bdhost = QString::fromLatin1(platform.baseUrl());
+    w.window.workbench().picture.choose(
+        w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+    w.t.desktop.saveAnswers << w.t.path(QStringLiteral("never.png"));
+    // The first wait before a retry: the person presses 停止.
+    w.t.desktop.onPause = [&](std::chrono::milliseconds) { w.window.stopButton()->click(); };
+    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
+    EXPECT_EQ(platform.requestsTo(path).size(), 1u);
+    EXPECT_TRUE(w.window.statusLine()->text().startsWith(QStringLiteral("已停止")))
+        << w.window.statusLine()->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(w.t.path(QStringLiteral("never.png"))));
+}
+
+TEST(MainWindow, ClosingDuringARunAbandonsTheRequestAndClosesWithoutAFile)
+{
+    test::FakePlatform platform;
+    platform.serveTokens();
+    const QByteArray path = "/rest/2.0/image-process/v1/colourize";
+    test::ScriptedReply slow = test::ScriptedReply::json("{\"image\": \"AAAA\"}");
+    slow.delay = std::chrono::seconds(20);
+    platform.script(path, slow);
+    Window w;
+    bool endedByForce = false;
+    w.window.setProgramEnd([&] { endedByForce = true; });
+    w.window.show();
+    w.t.settings.bdhost = QString::fromLatin1(platform.baseUrl());
+    w.window.workbench().picture.choose(
+        w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
+    const QString out = w.t.path(QStringLiteral("out.png"));
+    w.t.desktop.saveAnswers << out;
+    w.window.run(QStringLiteral("HeibaiTXShangse"));
+    w.window.run(QStringLiteral("SecaiZQ")); // waits, and is forgotten with the close
+    QTRY_COMPARE_WITH_TIMEOUT(platform.requestsTo(path).size(), 1u, 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(w.window.close() || !w.window.isVisible());
+    ASSERT_TRUE(waitUntilIdle(w.window, 2000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(w.window.isVisible());
+    QTest::qWait(1600); // past the moment the program would be ended without the run
+    EXPECT_FALSE(endedByForce) << "the run stopped by itself";
+    EXPECT_EQ(platform.requestsTo(path).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(w.t.desktop.saveDialogs.size(), 1u) << "the waiting press never ran";
 }
 
 } // namespace

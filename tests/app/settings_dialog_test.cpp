@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
+#include "app/press.h"
 #include "app/settings_dialog.h"
 #include "core/program.h"
 #include "support/fake_platform.h"
@@ -462,6 +463,7 @@ TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape
         }
     });
     window.run(QStringLiteral("HeibaiTXShangse"));
+    waitUntilIdle(window);
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("“黑白图上色”要用AI开放平台：请在设置里填上“图像特效”"
                                        "应用的 API Key 和 Secret Key")))

@@ -102,8 +102,10 @@ TEST(Colourize, EveryFailureEndsWhereItHappensAndWritesNothing)
         Stop stop;
         const char* reasonHolds;
     };
+    // Where to save is asked before anything is sent, so every row answers it.
     const auto chooseCat = [](Fixture& f) {
         f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
+        f.t.desktop.saveAnswers = {f.t.path(QStringLiteral("out.png"))};
     };
     const Row rows[] = {
         {"token request gets no reply",
@@ -162,16 +164,16 @@ TEST(Colourize, EveryFailureEndsWhereItHappensAndWritesNothing)
              chooseCat(f);
              f.platform.script(kColourize, ScriptedReply::json(
                                                "{\"image\": \"" + kResult.toBase64() + "\"}", 500));
-             f.t.desktop.saveAnswers << f.t.path(QStringLiteral("out.png"));
          },
          Saved, ""},
-        {"save dialog cancelled",
+        {"save dialog cancelled: nothing is spent",
          [&](Fixture& f) {
              chooseCat(f);
+             f.t.desktop.saveAnswers.clear();
              f.platform.script(kColourize,
                                ScriptedReply::json("{\"image\": \"" + kResult.toBase64() + "\"}"));
          },
-         ServiceCalled, "没有选择保存位置"},
+         NothingSent, "没有选择保存位置"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

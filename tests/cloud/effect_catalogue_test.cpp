@@ -172,7 +172,7 @@ TEST(EffectCatalogue, APictureUnderAnotherMemberWritesNothing)
 
         EXPECT_TRUE(reason.contains(QString::fromLatin1(row.member))) << reason.toStdString();
         EXPECT_EQ(f.platform.requestsTo(row.endpoint).size(), 1u);
-        EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
+        EXPECT_EQ(f.t.desktop.saveDialogs.size(), 1u) << "asked before the request";
         EXPECT_FALSE(QFile::exists(f.t.path(QStringLiteral("out.png"))));
         EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
         EXPECT_FALSE(messagesOf(f.t.desktop).contains(kHandwritingDone));

@@ -86,19 +86,21 @@ TEST(RegionRemoval, EveryFailureUnderTheGuardShowsItsBox)
         int tokens;
         bool inpaintingSent;
     };
+    // The entries and where to save are settled before a token is asked for: none of these
+    // spends one.
     const Row rows[] = {
-        {"all four placeholders left", {ph1, ph2, ph3, ph4}, true, true, 1, false},
-        {"only the fourth left", {n10, n20, n110, ph4}, true, true, 1, false},
+        {"all four placeholders left", {ph1, ph2, ph3, ph4}, true, true, 0, false},
+        {"only the fourth left", {n10, n20, n110, ph4}, true, true, 0, false},
         // A trailing blank makes it no placeholder: no paint program, the number still fails.
         {"a placeholder with a blank",
          {n10, n20, n110, ph4 + QLatin1Char(' ')},
          true,
          false,
-         1,
+         0,
          false},
-        {"an emptied field", {n10, QString(), n110, n70}, true, false, 1, false},
+        {"an emptied field", {n10, QString(), n110, n70}, true, false, 0, false},
         {"no picture chosen yet", {n10, n20, n110, n70}, false, false, 0, false},
-        {"save dialog cancelled", {n10, n20, n110, n70}, true, false, 1, true},
+        {"save dialog cancelled", {n10, n20, n110, n70}, true, false, 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

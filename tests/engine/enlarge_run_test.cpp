@@ -130,9 +130,11 @@ TEST_F(EnlargeRun, AStoppedNetworkWritesNothing)
     t.settings.enlarge = QStringLiteral("fast");
     const QStringList before = files();
     t.desktop.stopProgressAt = 0;
+    // Where to save is asked first; a stopped run writes nothing there.
     EXPECT_THROW(run(), StoppedRun);
     EXPECT_FALSE(t.desktop.progressLabels.isEmpty()) << "the stop button was never shown";
-    EXPECT_TRUE(t.desktop.saveDialogs.empty());
+    EXPECT_EQ(t.desktop.saveDialogs.size(), 1u);
+    EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
     EXPECT_EQ(files(), before);
 }
 

@@ -70,9 +70,11 @@ TEST_F(LocalRun, StoppingWritesNothing)
     t.settings.enlarge = QStringLiteral("plain");
     const QStringList before = files();
     t.desktop.stopProgressAt = 0;
+    // Where to save is asked first; a stopped run writes nothing there.
+    t.desktop.saveAnswers << t.path(QStringLiteral("enlarged.png"));
     EXPECT_THROW(run("Wusunfangda"), StoppedRun);
     EXPECT_FALSE(t.desktop.progressLabels.isEmpty()) << "the stop button was never shown";
-    EXPECT_TRUE(t.desktop.saveDialogs.empty());
+    EXPECT_EQ(t.desktop.saveDialogs.size(), 1u);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
     EXPECT_EQ(files(), before);
 }

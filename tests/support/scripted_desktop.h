@@ -75,6 +75,7 @@ public:
     bool openUrl(const QUrl& address) override;
     bool startProgram(const QString& program) override;
     void pause(std::chrono::milliseconds duration) override;
+    bool pausesForReal() const override { return false; }
     void showResult(const QString& path) override;
     void status(const QString& line) override;
     void showBusy(const QString& what, int done, int total) override;

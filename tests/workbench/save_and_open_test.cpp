@@ -25,7 +25,8 @@ TEST(SaveAndOpen, WritesTheBytesPausesThenOpens)
     t.choose(t.writeFile(QStringLiteral("cat.2023.jpg"), "picture"));
     t.desktop.saveAnswers << t.path(QStringLiteral("result")); // typed without an extension
     const QByteArray bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
-    const QString written = saveAndOpen(*t.wb, bytes, QStringLiteral("%s-黑白图上色后.png"));
+    const QString written =
+        saveAndOpen(*t.wb, bytes, askWhereToSave(*t.wb, QStringLiteral("%s-黑白图上色后.png")));
 
     EXPECT_EQ(written, t.path(QStringLiteral("result.png")));
     EXPECT_EQ(contents(written), bytes);
@@ -43,17 +44,21 @@ TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
 {
     test::TestWorkbench t;
     t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
+                 Failure);
 
     // A folder that does not exist, and an existing file in a read-only folder stays intact.
     t.desktop.saveAnswers << t.path(QStringLiteral("missing/dir/out.png"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
+                 Failure);
 
     // A name that is a folder cannot be written (this holds even for root, unlike permissions).
     const QString folder = t.path(QStringLiteral("taken.png"));
     QDir().mkpath(folder);
     t.desktop.saveAnswers << folder;
-    EXPECT_THROW(saveAndOpen(*t.wb, "new contents", QStringLiteral("%s.png")), Failure);
+    EXPECT_THROW(
+        saveAndOpen(*t.wb, "new contents", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
+        Failure);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
     EXPECT_TRUE(t.desktop.pauses.empty());
@@ -74,7 +79,7 @@ TEST(SaveAndOpen, SavingOverAFileAnotherProgramHoldsOpenIsWholeOrNothing)
     t.desktop.saveAnswers << target;
     QString reason;
     try {
-        saveAndOpen(*t.wb, "new result", QStringLiteral("%s.png"));
+        saveAndOpen(*t.wb, "new result", askWhereToSave(*t.wb, QStringLiteral("%s.png")));
     } catch (const Failure& f) {
         reason = f.reason();
     }
@@ -97,7 +102,8 @@ TEST(SaveAndOpen, AShellThatCannotOpenLeavesTheFileAndSaysSo)
     t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
     t.desktop.shellSucceeds = false;
     t.desktop.saveAnswers << t.path(QStringLiteral("out.png"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", QStringLiteral("%s.png")), Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
+                 Failure);
     EXPECT_EQ(contents(t.path(QStringLiteral("out.png"))), QByteArray("bytes"));
 }
 
