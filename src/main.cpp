@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "app/translations.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "net/http_client.h"
 #include "workbench/configuration.h"
 #include "workbench/keychain_store.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     qm::app::applyRadianceTheme(app);
     qm::net::HttpClient http(std::chrono::seconds(settings.timeout_seconds));
 
-    qm::core::Program program(settings, http);
+    qm::app::Program program(settings, http);
     qm::app::MainWindow window(program);
     window.enableSettings(settings, configuration);
     window.show();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
+#include "app/program.h"
 #include "app/settings_dialog.h"
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
 #include "core/catalogue.h"
-#include "core/program.h"
 #include "workbench/failure.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ constexpr int kLongestCloseMilliseconds = 1500;
 
 } // namespace
 
-MainWindow::MainWindow(core::Program& program) : MainWindow(program.session())
+MainWindow::MainWindow(Program& program) : MainWindow(program.session())
 {
     program.setWindow(this);
 }
@@ -271,7 +271,11 @@ void MainWindow::runEnded()
     QApplication::restoreOverrideCursor();
     stop_->hide();
     if (closing_) {
+        // The window is already hidden, so closing it no longer counts as the last window
+        // closing: the program is told to end itself.
+        closing_ = false;
         close();
+        QCoreApplication::quit();
     }
 }
 

@@ -18,13 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-namespace qm::core {
-class Program;
-} // namespace qm::core
-
 namespace qm::app {
 
 class ComparisonView;
+class Program;
 class StyleSpinBox;
 
 // txmh: the panel of 47 controls built from the catalogue, the preview and the status line: a
@@ -34,7 +31,7 @@ class MainWindow : public QMainWindow, public core::View
     Q_OBJECT
 public:
     // The program as a person starts it: its desktop's dialogs belong to this window.
-    explicit MainWindow(core::Program& program);
+    explicit MainWindow(Program& program);
     // A session of the caller's (tests pass one over a scripted desktop).
     explicit MainWindow(core::Session& session);
     ~MainWindow() override;

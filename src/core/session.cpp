@@ -93,9 +93,10 @@ Session::~Session()
 {
     stopAll();
     if (job_) {
-        // The run may be waiting for an answer from this thread; it ends at its next step.
+        // The run may be waiting for an answer from this thread: its call is dropped unanswered
+        // (which lets it go on, to see the stop), and it ends at its next step.
         while (!job_->thread->wait(20)) {
-            QCoreApplication::processEvents();
+            QCoreApplication::removePostedEvents(&window_);
         }
         delete job_->thread;
         job_.reset();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/jobs.h"
 
-#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -172,9 +171,7 @@ bool runWithProgress(Desktop& desktop, const QString& title, Progress& progress,
                 return true;
             }
             if (asked) {
-                // Waiting for the job to reach its next checkpoint: keep painting.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                return true;
+                return true; // waiting for the job to reach its next checkpoint
             }
             if (!scope) {
                 // A quick job shows no dialog that would only flash.

@@ -71,8 +71,8 @@ void runInParallel(int count, const std::function<void(int index)>& work,
                    const std::function<bool(int finished)>& progress);
 
 // One long job on a worker thread while this thread waits. A job that lasts longer than showAfter
-// shows the desktop's progress with its stop button, at the percentage the job records; the
-// window keeps painting meanwhile. False when the person stopped it: its result must not be used
+// shows the desktop's progress, at the percentage the job records. False when the person
+// stopped it: its result must not be used
 // (the job has left its current step by then). Anything the job throws is rethrown here.
 [[nodiscard]] bool
 runWithProgress(Desktop& desktop, const QString& title, Progress& progress,

@@ -3,12 +3,12 @@
 #include "app/comparison_view.h"
 #include "app/main_window.h"
 #include "app/press.h"
+#include "app/qt_desktop.h"
 #include "app/translations.h"
 #include "core/catalogue.h"
 #include "support/modal_answer.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/qt_desktop.h"
 #include "workbench/save_and_open.h"
 
 #include <QClipboard>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 #include "app/press.h"
+#include "app/program.h"
+#include "app/qt_desktop.h"
 #include "app/settings_dialog.h"
-#include "core/program.h"
 #include "support/fake_platform.h"
 #include "support/fake_secret_store.h"
 #include "support/test_workbench.h"
 #include "support/this_system.h"
-#include "workbench/qt_desktop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -356,7 +356,7 @@ void answerNextModal(std::function<void(QWidget*)> answer, int triesLeft = 500)
 
 TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
 {
-    core::Program program(t.settings, t.http);
+    Program program(t.settings, t.http);
     MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     t.settings.API_KEYsx.clear();
@@ -386,7 +386,7 @@ TEST_F(DialogFixture, GoToSettingsOpensTheDialogAtTheMissingKey)
 
 TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
 {
-    core::Program program(t.settings, t.http);
+    Program program(t.settings, t.http);
     MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     window.show();
@@ -438,7 +438,7 @@ TEST_F(DialogFixture, EveryBoxClosesWithEscapeAsItsPlainAnswer)
 // details, "去设置" beside it, and Escape closes it like any box.
 TEST_F(DialogFixture, TheBoxOfAPressWithoutKeysNamesNoSettingAndClosesWithEscape)
 {
-    core::Program program(t.settings, t.http);
+    Program program(t.settings, t.http);
     MainWindow window(program);
     window.enableSettings(t.settings, configuration);
     t.settings.API_KEYtx.clear();

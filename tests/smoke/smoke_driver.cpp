@@ -7,7 +7,7 @@
 //
 //   qm_smoke_driver <path to the unpacked quillmere.exe> [--at-start]
 #include "app/main_window.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "net/http_client.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     int startToColourize = 0;
     {
         qm::net::HttpClient http(std::chrono::seconds(5));
-        qm::core::Program program(settings, http);
+        qm::app::Program program(settings, http);
         qm::app::MainWindow model(program);
         model.show();
         QApplication::setActiveWindow(&model);

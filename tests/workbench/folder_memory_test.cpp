@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/qt_desktop.h"
 #include "support/modal_answer.h"
 #include "workbench/folder_memory.h"
-#include "workbench/qt_desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,7 @@ TEST(QtDesktopDialogs, OpenWhereTheUserLastChoseAFileOfThatKind)
     QFile(chosen).open(QIODevice::WriteOnly);
     QWidget window;
     window.show();
-    QtDesktop qtDesktop(&window, {}, {});
+    app::QtDesktop qtDesktop(&window, {}, {});
     Desktop& desktop = qtDesktop;
     qtDesktop.setFolderMemory(&memory);
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/program.h"
+#include "app/program.h"
 
 #include <QFileInfo>
 
-namespace qm::core {
+namespace qm::app {
 
 Program::Program(const Settings& settings, net::HttpClient& http)
     : folders_(settings.filePath,
@@ -14,7 +14,7 @@ Program::Program(const Settings& settings, net::HttpClient& http)
       desktop_(
           nullptr, [this](const QString& line) { session_.status(line); },
           [this](const QString& what, int done, int total) {
-              if (View* view = session_.view()) {
+              if (core::View* view = session_.view()) {
                   view->showBusy(what, done, total);
               }
           }),
@@ -23,15 +23,15 @@ Program::Program(const Settings& settings, net::HttpClient& http)
     desktop_.setFolderMemory(&folders_);
     desktop_.setMasking(&settings);
     desktop_.setResultSink([this](const QString& path) {
-        if (View* view = session_.view()) {
+        if (core::View* view = session_.view()) {
             view->showResult(path);
         }
     });
     desktop_.setSettingsEditor([this](const QString& name) {
-        View* view = session_.view();
+        core::View* view = session_.view();
         return view && view->editSettings(name);
     });
     console_.masking = &settings;
 }
 
-} // namespace qm::core
+} // namespace qm::app

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workbench/qt_desktop.h"
+#include "app/qt_desktop.h"
 
 #include "workbench/folder_memory.h"
 #include "workbench/secret_mask.h"
@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace qm {
+namespace qm::app {
 
 QtDesktop::QtDesktop(QWidget* mainWindow, StatusSink status, BusySink busy)
     : window_(mainWindow), status_(std::move(status)), busy_(std::move(busy))
@@ -279,4 +279,4 @@ void QtDesktop::restoreWorkbench()
     }
 }
 
-} // namespace qm
+} // namespace qm::app

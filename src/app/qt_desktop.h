@@ -9,8 +9,10 @@
 #include <functional>
 
 namespace qm {
-
 class FolderMemory;
+} // namespace qm
+
+namespace qm::app {
 
 // The real desktop: Qt's dialogs and message boxes, the shell through QDesktopServices and
 // QProcess, pauses that keep the window painted.
@@ -76,4 +78,4 @@ private:
     int progressTotal_ = 0;
 };
 
-} // namespace qm
+} // namespace qm::app
