@@ -26,7 +26,7 @@ cases=(
     "denoise|nature/Garden.jpg|1280|480x320+560+60|"
     "colour|nature/Dune.jpg|1280|480x320+400+300|"
     "sharpen|nature/TwoWings.jpg|1280|480x320+420+360|"
-    "enlarge|nature/Garden.jpg|1280|240x160+760+180|"
+    "enlarge|nature/Garden.jpg|1280|240x160+760+180|--enlarge plain"
     "pencil|nature/Garden.jpg|1280|480x320+520+40|"
     "cartoon|nature/Garden.jpg|1280|480x320+520+40|"
     "inpaint|nature/LadyBird.jpg|1280|480x320+640+260|--region 812,340,968,500"

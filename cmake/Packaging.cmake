@@ -32,8 +32,9 @@ else()
     # libsecret only at run time to reach the Secret Service where the keys are kept.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, libsecret-1-0")
     # The local cut-out's network is a package of its own (scripts/package-cutout-model): a
-    # large download under another licence, which the rest of the program does without.
-    set(CPACK_DEBIAN_PACKAGE_SUGGESTS quillmere-cutout-model)
+    # large download under another licence, which the rest of the program does without. So are
+    # the enlarging networks (scripts/package-enlarge-model); without them 无损放大 offers Lanczos.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "quillmere-cutout-model, quillmere-enlarge-model")
 endif()
 
 include(CPack)

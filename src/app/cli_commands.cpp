@@ -6,6 +6,7 @@
 #include "core/operation_run.h"
 #include "core/session.h"
 #include "engine/engine_choice.h"
+#include "engine/enlarge_network.h"
 #include "net/http_client.h"
 #include "workbench/configuration.h"
 #include "workbench/current_picture.h"
@@ -128,7 +129,8 @@ int runApply(const QStringList& arguments)
     const QCommandLineOption engine(QStringLiteral("engine"), {}, QStringLiteral("ENGINE"));
     const QCommandLineOption strength(QStringLiteral("strength"), {}, QStringLiteral("N"));
     const QCommandLineOption region(QStringLiteral("region"), {}, QStringLiteral("X1,Y1,X2,Y2"));
-    parser.addOptions({help, output, engine, strength, region});
+    const QCommandLineOption enlarge(QStringLiteral("enlarge"), {}, QStringLiteral("HOW"));
+    parser.addOptions({help, output, engine, strength, region, enlarge});
     const QString hint = QStringLiteral("quillmere apply --help");
     if (!parser.parse(QStringList{QStringLiteral("quillmere")} + arguments)) {
         return usageError(parser.errorText(), hint);
@@ -148,6 +150,10 @@ int runApply(const QStringList& arguments)
     const QString engineName = parser.value(engine).trimmed().toLower();
     if (parser.isSet(engine) && !engine::engineMode(engineName).has_value()) {
         return usageError(QStringLiteral("--engine 只能是 auto、cloud 或 local"), hint);
+    }
+    const QString enlargeName = parser.value(enlarge).trimmed().toLower();
+    if (parser.isSet(enlarge) && !engine::enlargeChoice(enlargeName).has_value()) {
+        return usageError(QStringLiteral("--enlarge 只能是 quality、fast 或 plain"), hint);
     }
     StoredEntries entries;
     if (parser.isSet(strength)) {
@@ -178,6 +184,9 @@ int runApply(const QStringList& arguments)
     Settings& settings = *loaded;
     if (parser.isSet(engine)) {
         settings.engine = engineName;
+    }
+    if (parser.isSet(enlarge)) {
+        settings.enlarge = enlargeName;
     }
     TerminalSession view(settings, entries);
     TerminalDesktop& desktop = view.desktop;
@@ -338,6 +347,7 @@ QString applyHelp()
     QString text = QStringLiteral(
         "Usage: quillmere apply EFFECT FILE... [-o FOLDER] [--engine auto|cloud|local]\n"
         "                       [--strength N] [--region X1,Y1,X2,Y2]\n"
+        "                       [--enlarge quality|fast|plain]\n"
         "\n"
         "Runs an effect on each FILE and writes the result beside it (or into FOLDER) under the\n"
         "name the window suggests, starting with FILE's stem; an existing file is never\n"
@@ -348,6 +358,9 @@ QString applyHelp()
         "                       default: the settings file's engine\n"
         "  --strength N         denoise strength, 50 to 200 (default 125 locally)\n"
         "  --region X1,Y1,X2,Y2 the rectangle for inpaint: left, top, right and bottom edges\n"
+        "  --enlarge HOW        how enlarge runs locally: quality (the network, the default),\n"
+        "                       fast (a smaller network) or plain (Lanczos and sharpening);\n"
+        "                       default: the settings file's enlarge\n"
         "\n"
         "Effects (handler name or alias), with the engines each has:\n");
     for (const core::Operation& effect : core::operations()) {

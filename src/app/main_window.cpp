@@ -271,7 +271,11 @@ void MainWindow::runEnded()
     QApplication::restoreOverrideCursor();
     stop_->hide();
     if (closing_) {
+        // The window is already hidden, so closing it no longer counts as the last window
+        // closing: the program is told to end itself.
+        closing_ = false;
         close();
+        QCoreApplication::quit();
     }
 }
 

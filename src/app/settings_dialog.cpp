@@ -109,24 +109,43 @@ SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
     columns->addWidget(cutout, 3, 0, 1, 2);
 
     auto* engineGroup = new QGroupBox(QStringLiteral("处理方式"), this);
-    auto* engineRow = new QHBoxLayout(engineGroup);
-    engine_ = new QComboBox(engineGroup);
-    engine_->setObjectName(QStringLiteral("engine"));
-    engine_->addItem(QStringLiteral("自动：缺少密钥时在本机处理（auto）"), QStringLiteral("auto"));
-    engine_->addItem(QStringLiteral("AI 开放平台（cloud）"), QStringLiteral("cloud"));
-    engine_->addItem(QStringLiteral("本机处理（local）"), QStringLiteral("local"));
-    engine_->setToolTip(QStringLiteral("去雾、去噪、色彩和清晰度增强、无损放大、铅笔和卡通风格、"
-                                       "区域去除、去底纹可以在本机处理；其他效果只能用平台"));
-    const int current =
-        engine_->findData(settings_.engine.isEmpty() ? QStringLiteral("auto") : settings_.engine);
-    engine_->setCurrentIndex(std::max(current, 0));
-    if (configuration_.sourceOf(QStringLiteral("engine")) == SettingSource::Environment) {
-        engine_->setEnabled(false);
-        engine_->setToolTip(QStringLiteral("由环境变量 %1 提供，在这里改不了")
-                                .arg(Configuration::environmentVariable(QStringLiteral("engine"))));
-    }
-    engineRow->addWidget(new QLabel(QStringLiteral("有本地处理的效果（engine）"), engineGroup));
-    engineRow->addWidget(engine_, 1);
+    auto* engineRows = new QGridLayout(engineGroup);
+    // A setting chosen from a few words, shown but locked when an environment variable gives it.
+    const auto choice = [&](const QString& name, const QString& label,
+                            const QList<std::pair<QString, QString>>& items, const QString& value,
+                            const QString& tip) {
+        auto* box = new QComboBox(engineGroup);
+        box->setObjectName(name);
+        for (const auto& [text, data] : items) {
+            box->addItem(text, data);
+        }
+        box->setToolTip(tip);
+        box->setCurrentIndex(std::max(box->findData(value), 0));
+        if (configuration_.sourceOf(name) == SettingSource::Environment) {
+            box->setEnabled(false);
+            box->setToolTip(QStringLiteral("由环境变量 %1 提供，在这里改不了")
+                                .arg(Configuration::environmentVariable(name)));
+        }
+        const int row = engineRows->rowCount();
+        engineRows->addWidget(new QLabel(label, engineGroup), row, 0);
+        engineRows->addWidget(box, row, 1);
+        return box;
+    };
+    engine_ =
+        choice(QStringLiteral("engine"), QStringLiteral("有本地处理的效果（engine）"),
+               {{QStringLiteral("自动：缺少密钥时在本机处理（auto）"), QStringLiteral("auto")},
+                {QStringLiteral("AI 开放平台（cloud）"), QStringLiteral("cloud")},
+                {QStringLiteral("本机处理（local）"), QStringLiteral("local")}},
+               settings_.engine.isEmpty() ? QStringLiteral("auto") : settings_.engine,
+               QStringLiteral("去雾、去噪、色彩和清晰度增强、无损放大、铅笔和卡通风格、"
+                              "区域去除、去底纹可以在本机处理；其他效果只能用平台"));
+    enlarge_ = choice(QStringLiteral("enlarge"), QStringLiteral("本机无损放大（enlarge）"),
+                      {{QStringLiteral("神经网络，细节最多（quality）"), QStringLiteral("quality")},
+                       {QStringLiteral("较小的神经网络，快一倍（fast）"), QStringLiteral("fast")},
+                       {QStringLiteral("Lanczos 插值并锐化（plain）"), QStringLiteral("plain")}},
+                      settings_.enlarge.isEmpty() ? QStringLiteral("quality") : settings_.enlarge,
+                      QStringLiteral("神经网络要安装放大模型；没有它时请选 plain"));
+    engineRows->setColumnStretch(1, 1);
     columns->addWidget(engineGroup, 4, 0, 1, 2);
 
     error_ = new QLabel(this);
@@ -345,12 +364,15 @@ void SettingsDialog::accept()
             changed.insert(name, value);
         }
     }
-    if (configuration_.sourceOf(QStringLiteral("engine")) != SettingSource::Environment) {
-        const QString engine = engine_->currentData().toString();
-        if (engine != (settings_.engine.isEmpty() ? QStringLiteral("auto") : settings_.engine)) {
-            changed.insert(QStringLiteral("engine"), engine);
+    const auto chosen = [&](const QString& name, const QComboBox* box, const QString& fallback) {
+        const QString now = settings_.value(name);
+        if (configuration_.sourceOf(name) != SettingSource::Environment &&
+            box->currentData().toString() != (now.isEmpty() ? fallback : now)) {
+            changed.insert(name, box->currentData().toString());
         }
-    }
+    };
+    chosen(QStringLiteral("engine"), engine_, QStringLiteral("auto"));
+    chosen(QStringLiteral("enlarge"), enlarge_, QStringLiteral("quality"));
     const QString errors = configuration_.save(changed, settings_);
     showStoreState();
     if (!errors.isEmpty()) {

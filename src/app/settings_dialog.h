@@ -72,6 +72,7 @@ private:
     QHash<QString, QLabel*> defaultNotes_;
     QPushButton* cutoutReveal_ = nullptr;
     QComboBox* engine_ = nullptr;
+    QComboBox* enlarge_ = nullptr;
     QLabel* storeNotice_ = nullptr;
     QLabel* storeDetails_ = nullptr;
     QLabel* error_ = nullptr;

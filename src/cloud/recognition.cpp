@@ -46,6 +46,12 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString endpoint = QString::fromLatin1(twin.endpoint);
     platform::checkSettings(wb, CredentialSet::Recognition);
     const QByteArray picture = platform::preparedPicture(wb, endpoint, wb.picture.readAll());
+    // Where the report goes is asked before a token or the paid request is spent.
+    SaveDialog dialog;
+    dialog.kind = DialogKind::Report;
+    dialog.initialName = twin.reportName;
+    dialog.defaultSuffix = QStringLiteral("txt");
+    const SaveTarget target = askWhereToSave(wb, dialog);
     // A refused token goes out as "None"; the service's refusal of it then asks for a new token
     // once more, and that request names the key at fault.
     QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
@@ -70,18 +76,9 @@ void recognize(Workbench& wb, const Recognition& twin)
     // Any answer but the platform's error reply becomes the report, JSON or not.
     const QString report = reportLines(platform::sendCharged(wb, charged).reply.bodyText());
 
-    SaveDialog dialog;
-    dialog.kind = DialogKind::Report;
-    dialog.initialName = twin.reportName;
-    dialog.defaultSuffix = QStringLiteral("txt");
-    const QString path = wb.desktop.saveFile(dialog);
-    if (path.isEmpty()) {
-        wb.cancelled(dialog.kind);
-        throw Failure::cancelled(dialog.kind);
-    }
-    writeReport(path, report);
+    writeReport(target.path, report);
     wb.desktop.pause(std::chrono::seconds(2));
-    openResult(wb, path);
+    openResult(wb, target.path);
 }
 
 } // namespace

@@ -72,7 +72,19 @@ Operation named(const char* handler, const char* label, const char* nameFormat,
 
 Operation withLocal(Operation op, engine::JobMaker job, const char* note = "")
 {
-    op.local = engine::LocalForm{std::move(job), QString::fromUtf8(note), false};
+    op.local = engine::LocalForm{};
+    op.local->job = std::move(job);
+    op.local->note = QString::fromUtf8(note);
+    return op;
+}
+
+// 无损放大 by the network, or by Lanczos when the setting `enlarge` asks for it; a grey picture
+// stays grey and alpha is kept.
+Operation enlarging(Operation op)
+{
+    op = withLocal(std::move(op), engine::enlargeJob());
+    op.local->noteFor = engine::enlargeNote;
+    op.local->keepsLayout = true;
     return op;
 }
 
@@ -128,7 +140,7 @@ Operation regionRemoval()
         onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png", cloud::removeMarkedRegion),
                    aiPlatform(CredentialSet::Effects), "inpaint");
     op.reads = {kRectangleEntries.begin(), kRectangleEntries.end()};
-    op.local = engine::LocalForm{engine::inpaintJob(), {}, true};
+    op.local = engine::LocalForm{engine::inpaintJob(), {}, true, {}, false};
     return op;
 }
 
@@ -137,7 +149,7 @@ Operation denoising()
     Operation op = onPlatform(named("quzao", "图像去噪", "%s-图像去噪.png", cloud::denoise),
                               aiPlatform(CredentialSet::Effects), "denoise");
     op.reads = {Entry::Denoise};
-    op.local = engine::LocalForm{engine::denoiseJob(), {}, false};
+    op.local = engine::LocalForm{engine::denoiseJob(), {}, false, {}, false};
     return op;
 }
 
@@ -196,11 +208,10 @@ QList<Control> buildPanel()
                withLocal(effect("quwu", "图像去雾", "dehaze", "/rest/2.0/image-process/v1/dehaze",
                                 "%s-图像去雾.png"),
                          pictureJob(engine::dehaze))),
-        button(
-            "b11Wusunfangda", 15, 12, 0,
-            withLocal(effect("Wusunfangda", "无损放大", "enlarge",
-                             "/rest/2.0/image-process/v1/image_quality_enhance", "%s-无损放大.png"),
-                      pictureJob(engine::enlarge), "；Lanczos 插值放大两倍并锐化，不是 AI 放大")),
+        button("b11Wusunfangda", 15, 12, 0,
+               enlarging(effect("Wusunfangda", "无损放大", "enlarge",
+                                "/rest/2.0/image-process/v1/image_quality_enhance",
+                                "%s-无损放大.png"))),
         button("b12LashenXiufu", 15, 13, 0,
                effect("LashenXiufu", "拉伸图恢复", "stretch",
                       "/rest/2.0/image-process/v1/stretch_restore", "%s-拉伸图恢复.png")),

@@ -32,6 +32,13 @@ void cutOutBackground(Workbench& wb)
     path.remove(QLatin1Char('\n'));
 
     const QByteArray picture = readWholeFile(path);
+    // Asked before the request: the service counts it, whatever the person answers after.
+    SaveDialog dialog;
+    dialog.kind = DialogKind::CutOut;
+    dialog.title = QStringLiteral("保存抠图");
+    dialog.initialName = QStringLiteral("未命名抠图.png");
+    dialog.defaultSuffix = QStringLiteral("png");
+    const SaveTarget target = askWhereToSave(wb, dialog);
 
     const net::MultipartBody form = net::encodeMultipart({
         {"size", "auto", {}, {}},
@@ -70,18 +77,8 @@ void cutOutBackground(Workbench& wb)
         throw refused;
     }
 
-    SaveDialog dialog;
-    dialog.kind = DialogKind::CutOut;
-    dialog.title = QStringLiteral("保存抠图");
-    dialog.initialName = QStringLiteral("未命名抠图.png");
-    dialog.defaultSuffix = QStringLiteral("png");
-    const QString out = wb.desktop.saveFile(dialog);
-    if (out.isEmpty()) {
-        wb.cancelled(dialog.kind);
-        throw Failure::cancelled(dialog.kind);
-    }
-    writeFileAtomically(out, reply.body);
-    openResult(wb, out);
+    writeFileAtomically(target.path, reply.body);
+    openResult(wb, target.path);
 }
 
 } // namespace qm::cutout

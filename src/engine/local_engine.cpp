@@ -3,6 +3,7 @@
 
 #include "engine/cutout.h"
 #include "engine/effects.h"
+#include "engine/enlarge_network.h"
 #include "engine/mat_picture.h"
 #include "workbench/guard.h"
 #include "workbench/jobs.h"
@@ -11,6 +12,7 @@
 #include "workbench/whole_number.h"
 
 #include <QDir>
+#include <QFile>
 #include <array>
 #include <functional>
 
@@ -55,7 +57,7 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
     // What the effect needs from the entries, and the picture itself, are checked before the
     // person is asked where to save: a refusal then comes before any question.
     const Job job = form.job(wb);
-    const RgbPicture picture = readPicture(path);
+    const RgbPicture picture = readPicture(path, form.keepsLayout);
     const SaveTarget target = askWhereToSave(wb, nameFormat);
     Progress progress;
     QByteArray png;
@@ -65,8 +67,9 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
         throw StoppedRun(title);
     }
     const QString saved = saveAndOpen(wb, png, target);
+    const QString note = form.noteFor ? form.noteFor(wb) : form.note;
     wb.desktop.status(
-        QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), form.note));
+        QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), note));
 }
 
 // Region removal keeps its own steps: the instructions first, the paint program while an entry
@@ -122,6 +125,74 @@ JobMaker cutoutJob()
         }
         return [model](const cv::Mat& p, Progress& progress) { return cutOut(p, model, progress); };
     };
+}
+
+namespace {
+
+// JPEG by its first bytes, whatever the file is called: its blocks and rings are what the
+// JPEG-trained network takes out.
+bool storedAsJpeg(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xff\xd8\xff", 3);
+}
+
+EnlargeChoice enlargeChoiceOf(const Workbench& wb)
+{
+    // A choice the job refused never gets as far as a note.
+    return enlargeChoice(wb.settings.enlarge).value_or(EnlargeChoice::Quality);
+}
+
+} // namespace
+
+JobMaker enlargeJob()
+{
+    return [](const Workbench& wb) -> Job {
+        const std::optional<EnlargeChoice> chosen = enlargeChoice(wb.settings.enlarge);
+        if (!chosen) {
+            throw Failure::refusedSetting(
+                QStringLiteral("enlarge"),
+                QStringLiteral("只能是 quality、fast 或 plain，现在是“%1”")
+                    .arg(wb.settings.enlarge),
+                wb.settings.filePath);
+        }
+        const EnlargeChoice choice = *chosen;
+        if (choice == EnlargeChoice::Plain) {
+            return [](const cv::Mat& p, Progress& progress) {
+                return enlargeKeepingLayout(
+                    p, [&](const cv::Mat& rgb) { return enlarge(rgb, progress); });
+            };
+        }
+        const EnlargeNetwork network = choice == EnlargeChoice::Fast ? EnlargeNetwork::Fast
+                                       : storedAsJpeg(wb.picture.path())
+                                           ? EnlargeNetwork::PhotoFromJpeg
+                                           : EnlargeNetwork::Photo;
+        // Looked for before the work starts, so a missing model costs no waiting.
+        const QString path = findEnlargeModel(network);
+        if (path.isEmpty()) {
+            throw Failure::step(Fault::EnlargeModelMissing);
+        }
+        const EnlargeModel model = enlargeModel(network, path);
+        return [model](const cv::Mat& p, Progress& progress) {
+            return enlargeKeepingLayout(
+                p, [&](const cv::Mat& rgb) { return enlargeRgbWithNetwork(rgb, model, progress); });
+        };
+    };
+}
+
+QString enlargeNote(const Workbench& wb)
+{
+    switch (enlargeChoiceOf(wb)) {
+    case EnlargeChoice::Quality:
+        return storedAsJpeg(wb.picture.path())
+                   ? QStringLiteral("；神经网络模型在本机放大两倍，并去除 JPEG 压缩痕迹")
+                   : QStringLiteral("；神经网络模型在本机放大两倍");
+    case EnlargeChoice::Fast:
+        return QStringLiteral("；快速神经网络模型在本机放大两倍");
+    case EnlargeChoice::Plain:
+        break;
+    }
+    return QStringLiteral("；Lanczos 插值放大两倍并锐化，不是 AI 放大");
 }
 
 void runLocal(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)

@@ -25,6 +25,10 @@ struct LocalForm
     // Region removal's own steps around the work: the instructions first, the paint program
     // while an entry still holds its placeholder, one box for whatever is wrong with the input.
     bool regionSteps = false;
+    // What the status line says instead when it depends on the settings or the picture.
+    std::function<QString(const Workbench& wb)> noteFor;
+    // The picture as it is stored, grey or with alpha, instead of RGB.
+    bool keepsLayout = false;
 };
 
 // An effect that needs nothing but the picture.
@@ -35,6 +39,11 @@ JobMaker denoiseJob();
 JobMaker inpaintJob();
 // The subject cut out by the network model; Failure when the model is not installed.
 JobMaker cutoutJob();
+// Twice the size by the setting `enlarge`'s choice: the network (its JPEG-trained form for a
+// JPEG), the fast network, or Lanczos. Failure when the network is not installed.
+JobMaker enlargeJob();
+// The status line's note for that choice.
+QString enlargeNote(const Workbench& wb);
 
 // What a stop of a local run throws: a failure, but not one of the input (Kind::Stopped).
 class StoppedRun : public Failure

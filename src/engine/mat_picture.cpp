@@ -26,7 +26,7 @@ codec::Limits engineLimits()
 
 } // namespace
 
-RgbPicture readPicture(const QString& path)
+RgbPicture readPicture(const QString& path, bool keepLayout)
 {
     if (!QFileInfo(path).isFile()) {
         throw Failure::step(Fault::PictureMissing, {shownPath(path)});
@@ -47,13 +47,14 @@ RgbPicture readPicture(const QString& path)
         }
         codec::Picture picture = codec::decodeUpright(bytes, limits);
         // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
-        result.pixels = picture.layout() == codec::Layout::Rgb
+        result.pixels = picture.layout() == codec::Layout::Rgb || keepLayout
                             ? std::move(picture)
                             : codec::converted(picture, codec::Layout::Rgb);
     } catch (const codec::CodecError& error) {
         throw unreadable(path, error);
     }
-    result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC3,
+    const int channels = codec::bytesPerPixel(result.pixels.layout());
+    result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC(channels),
                          result.pixels.bits(), size_t(result.pixels.stride()));
     return result;
 }

@@ -22,7 +22,8 @@ struct RgbPicture
 // The picture file, turned upright by its EXIF orientation. PNG and JPEG through the project's
 // codec, other formats through Qt's readers. Failure in the user's words for a file that is
 // missing, no picture, or too large (refused from the header, before the pixels are decoded).
-RgbPicture readPicture(const QString& path);
+// keepLayout: a grey picture stays one channel and alpha is kept (RGBA) instead of dropped.
+RgbPicture readPicture(const QString& path, bool keepLayout = false);
 
 // PNG bytes of an 8-bit RGB, RGBA or grey picture; a grey result stays a grey PNG. A colour
 // result carries icc, the profile of the picture it was made from.

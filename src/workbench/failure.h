@@ -50,9 +50,14 @@ enum class Fault {
     CutoutModelUnusable, // the model's path, the cause
     CutoutModelFailed,   // the model's path, the cause
     CutoutModelOutput,   // the model's path, the mask's side
-    PictureMissing,      // the path
-    OverLocalLimit,      // the path, width, height, the limit in ten thousands of pixels
-    RegionOutside,       // left, top, right, bottom, width, height
+    EnlargeModelMissing,
+    EnlargeModelUnusable, // the model's path, the cause
+    EnlargeModelFailed,   // the model's path, the cause
+    EnlargeModelOutput,   // the model's path
+    EnlargedOverLimit,    // width, height, enlarged width, height, the limit in 10 000 pixels
+    PictureMissing,       // the path
+    OverLocalLimit,       // the path, width, height, the limit in ten thousands of pixels
+    RegionOutside,        // left, top, right, bottom, width, height
     ScreenUnreadable,
     ScreenRegionUnreadable, // width, height
     RegionOverflow,

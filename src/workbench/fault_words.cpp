@@ -87,6 +87,24 @@ QString pattern(Fault fault)
         return QStringLiteral("抠图模型 %1 无法运行：%2");
     case Fault::CutoutModelOutput:
         return QStringLiteral("抠图模型 %1 的输出不是 %2 × %2 的遮罩");
+    case Fault::EnlargeModelMissing:
+#ifdef Q_OS_WIN
+        return QStringLiteral("本地无损放大要用放大模型：请安装时选上“放大模型”组件（把 models "
+                              "文件夹放在 quillmere.exe 旁边），或在设置里把 enlarge 设为 plain "
+                              "改用 Lanczos 插值放大。");
+#else
+        return QStringLiteral("本地无损放大要用放大模型：请安装 quillmere-enlarge-model 软件包，"
+                              "或在设置里把 enlarge 设为 plain 改用 Lanczos 插值放大。");
+#endif
+    case Fault::EnlargeModelUnusable:
+        return QStringLiteral("%1 不是能用的放大模型：%2");
+    case Fault::EnlargeModelFailed:
+        return QStringLiteral("放大模型 %1 无法运行：%2");
+    case Fault::EnlargeModelOutput:
+        return QStringLiteral("放大模型 %1 的输出不是放大两倍的图片");
+    case Fault::EnlargedOverLimit:
+        return QStringLiteral("%1 × %2 的图片放大两倍后有 %3 × %4 像素，超过本地处理 %5 "
+                              "万像素的上限，没有放大");
     case Fault::PictureMissing:
         return QStringLiteral("找不到图片文件 %1");
     case Fault::OverLocalLimit:

@@ -41,7 +41,12 @@ SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat, const QStrin
     SaveDialog dialog;
     dialog.initialName = wb.picture.suggestedName(nameFormat);
     dialog.defaultSuffix = defaultSuffix;
-    QString path = wb.desktop.saveFile(dialog);
+    return askWhereToSave(wb, dialog);
+}
+
+SaveTarget askWhereToSave(Workbench& wb, const SaveDialog& dialog)
+{
+    const QString path = wb.desktop.saveFile(dialog);
     if (path.isEmpty()) {
         wb.cancelled(dialog.kind);
         throw Failure::cancelled(dialog.kind);

@@ -20,6 +20,8 @@ struct SaveTarget
 };
 SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat,
                           const QString& defaultSuffix = QStringLiteral("png"));
+// The same with a dialog of its own kind, title and name.
+SaveTarget askWhereToSave(Workbench& wb, const SaveDialog& dialog);
 
 // The bytes written unchanged where the person chose, a pause, the file opened with its default
 // application. A failed write throws Failure with nothing written. Returns the path written.

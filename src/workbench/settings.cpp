@@ -45,6 +45,8 @@ QString& field(Settings& s, const QString& name)
         return s.API_KEYkt;
     if (name == u"engine")
         return s.engine;
+    if (name == u"enlarge")
+        return s.enlarge;
     none.clear();
     return none;
 }
@@ -109,7 +111,8 @@ QStringList settingNames()
             QStringLiteral("SECRET_KEYdw"),    QStringLiteral("API_KEY"),
             QStringLiteral("SECRET_KEY"),      QStringLiteral("API_KEYwx"),
             QStringLiteral("SECRET_KEYwx"),    QStringLiteral("API_KEYkt"),
-            QStringLiteral("timeout_seconds"), QStringLiteral("engine")};
+            QStringLiteral("timeout_seconds"), QStringLiteral("engine"),
+            QStringLiteral("enlarge")};
 }
 
 QString settingDefault(const QString& name)
@@ -150,6 +153,10 @@ void Settings::set(const QString& name, const QString& value)
     }
     if (name == u"engine") {
         engine = value.trimmed().toLower();
+        return;
+    }
+    if (name == u"enlarge") {
+        enlarge = value.trimmed().toLower();
         return;
     }
     field(*this, name) = value.trimmed();
@@ -216,6 +223,12 @@ QString settingProblem(const Settings& settings, const QString& name)
     if (name == u"engine") {
         if (value != u"auto" && value != u"cloud" && value != u"local") {
             return QStringLiteral("只能是 auto、cloud 或 local");
+        }
+        return {};
+    }
+    if (name == u"enlarge") {
+        if (value != u"quality" && value != u"fast" && value != u"plain") {
+            return QStringLiteral("只能是 quality、fast 或 plain");
         }
         return {};
     }

@@ -23,7 +23,8 @@ struct Settings
     QString API_KEYkt;
     int timeout_seconds = 60;
     QString rejectedTimeout; // a timeout_seconds outside 1 to 3600 as written, refused at start
-    QString engine; // where the effects that have a local form run: auto (empty), cloud, local
+    QString engine;  // where the effects that have a local form run: auto (empty), cloud, local
+    QString enlarge; // how 无损放大 runs locally: quality (empty), fast, plain
 
     QString authhost; // token address of the effects set, derived at load
     QString filePath; // where these settings live, named in every message about them

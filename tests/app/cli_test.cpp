@@ -115,13 +115,18 @@ TEST_F(Cli, AppliesLocalEffectsWithoutKeysOneLinePerFile)
         "（本地处理；a-图像去雾-本地.png 已存在，结果存为 a-图像去雾-本地 (2).png）")))
         << r.out.toStdString();
 
-    // Every local effect, beside its source by default.
+    // Every local effect, beside its source by default (enlarging the plain way: the networks
+    // have tests of their own).
     for (const char* effect :
          {"denoise", "colour", "sharpen", "enlarge", "pencil", "cartoon", "docclean"}) {
         SCOPED_TRACE(effect);
-        r = run({"apply", effect, a, "--engine", "local"});
+        r = run({"apply", effect, a, "--engine", "local", "--enlarge", "plain"});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
+    r = run({"apply", "enlarge", a, "--engine", "local", "--enlarge", "best"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--enlarge 只能是 quality、fast 或 plain")))
+        << r.err.toStdString();
     r = run({"apply", "inpaint", a, "--region", "4,4,20,20"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("a-区域去除-本地.png"))));

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -153,6 +154,23 @@ TEST_F(DialogFixture, SavePutsChangedKeysInTheStoreAndRefusesMalformedOnes)
     EXPECT_EQ(t.settings.API_KEYdw, QStringLiteral("newdw1"));
     EXPECT_FALSE(QSettings(configuration.filePath(), QSettings::IniFormat)
                      .contains(QStringLiteral("API_KEYdw")));
+}
+
+TEST_F(DialogFixture, HowToRunLocallyIsChosenFromTheWordsTheSettingsTake)
+{
+    SettingsDialog dialog(t.settings, configuration, t.http);
+    auto* enlarge = dialog.findChild<QComboBox*>(QStringLiteral("enlarge"));
+    ASSERT_NE(enlarge, nullptr);
+    EXPECT_EQ(enlarge->currentData().toString(), u"quality"); // what an empty setting means
+    enlarge->setCurrentIndex(enlarge->findData(QStringLiteral("fast")));
+    dialog.engineChoice()->setCurrentIndex(
+        dialog.engineChoice()->findData(QStringLiteral("local")));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.errorLine()->text().toStdString();
+    EXPECT_EQ(t.settings.enlarge, u"fast");
+    const QSettings file(configuration.filePath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("enlarge")).toString(), u"fast");
+    EXPECT_EQ(file.value(QStringLiteral("engine")).toString(), u"local");
 }
 
 TEST_F(DialogFixture, WithoutAStoreTheDialogSaysWhereTheKeysGo)

@@ -2,6 +2,7 @@
 #include "cloud_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -127,10 +128,11 @@ TEST(Recognition, ThePlatformsErrorReplyIsToldInWordsNotSavedAsTheReport)
         << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("log_id 77")));
     EXPECT_EQ(f.platform.requestsTo(kPlant).size(), 1u);
-    EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
+    EXPECT_FALSE(QFile::exists(f.t.path(QStringLiteral("report.txt"))));
+    EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
 }
 
-TEST(Recognition, ACancelledSaveDialogWritesAndOpensNothing)
+TEST(Recognition, ACancelledSaveDialogSpendsNothingAndWritesNothing)
 {
     CloudFixture f;
     f.chooseCat();
@@ -138,7 +140,8 @@ TEST(Recognition, ACancelledSaveDialogWritesAndOpensNothing)
 
     EXPECT_FALSE(f.press(QStringLiteral("shadongwu")).isEmpty());
 
-    EXPECT_EQ(f.platform.requestsTo(kAnimal).size(), 1u);
+    // Asked before the token and the request: a cancel there costs nothing.
+    EXPECT_TRUE(f.platform.requests().empty());
     EXPECT_TRUE(QDir(f.t.dir.path()).entryList({QStringLiteral("*.txt")}).isEmpty());
     EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
     EXPECT_TRUE(f.t.desktop.pauses.empty());

@@ -115,7 +115,7 @@ struct RefusedRow
     QString shownText; // what the message box must carry of the body
 };
 
-TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
+TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndWritesNothing)
 {
     const QByteArray longBody = "{\"errors\": [{\"title\": \"" + QByteArray(1000, 'x') + "\"}]}";
     const QByteArray echoedKey = "unknown key ktApiKey0000000000000000 for this account";
@@ -138,7 +138,7 @@ TEST(Sgkoutu, AnyStatusButTwoHundredShowsTheErrorAndAsksNothing)
         const QString reason = f.press();
 
         EXPECT_FALSE(reason.isEmpty()) << "a refusal is never reported as done";
-        EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
+        EXPECT_EQ(f.t.desktop.saveDialogs.size(), 1u) << "asked before the request";
         EXPECT_EQ(f.files(), before);
         EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
         ASSERT_EQ(f.t.console.outLines.size(), 1);
@@ -195,6 +195,7 @@ TEST(Sgkoutu, TheFailureBoxShowsOnlyTextOfTheReply)
         reply.body = row.body;
         f.platform.script(kRemoveBg, reply);
         f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
+        f.t.desktop.saveAnswers << f.t.path(QStringLiteral("cut.png"));
 
         // The run ends as failed, its line saying what the box says.
         EXPECT_EQ(f.press(), row.box);
@@ -204,7 +205,7 @@ TEST(Sgkoutu, TheFailureBoxShowsOnlyTextOfTheReply)
     }
 }
 
-TEST(Sgkoutu, NoReplyEndsWithoutADialog)
+TEST(Sgkoutu, NoReplyEndsWithoutABoxOrAFile)
 {
     Fixture f(FakePlatform::closedPortUrl());
     f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
@@ -213,12 +214,11 @@ TEST(Sgkoutu, NoReplyEndsWithoutADialog)
     const QString reason = f.press();
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(reason.contains(f.t.settings.API_KEYkt));
-    EXPECT_TRUE(f.t.desktop.saveDialogs.empty());
     EXPECT_TRUE(f.t.desktop.messages.empty());
     EXPECT_FALSE(QFile::exists(f.t.path(QStringLiteral("cut.png"))));
 }
 
-TEST(Sgkoutu, CancellingTheSaveDialogDiscardsTheCutOut)
+TEST(Sgkoutu, CancellingTheSaveDialogSendsNothing)
 {
     Fixture f;
     f.platform.script(kRemoveBg, pictureReply(200, kCutOut));
@@ -227,6 +227,7 @@ TEST(Sgkoutu, CancellingTheSaveDialogDiscardsTheCutOut)
 
     EXPECT_FALSE(f.press().isEmpty());
     EXPECT_EQ(f.t.desktop.saveDialogs.size(), 1u);
+    EXPECT_TRUE(f.platform.requestsTo(kRemoveBg).empty()) << "the service counts every request";
     EXPECT_EQ(f.files(), before);
     EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
 }

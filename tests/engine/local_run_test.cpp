@@ -48,6 +48,7 @@ TEST_F(LocalRun, ResultsAreSavedUnderTheLocalNameAndSayWhichEngineMadeThem)
     EXPECT_TRUE(t.desktop.statuses.last().contains(QStringLiteral("本地处理")));
 
     t.desktop.saveAnswers = {t.path(QStringLiteral("big.png"))};
+    t.settings.enlarge = QStringLiteral("plain");
     run("Wusunfangda");
     EXPECT_EQ(QImage(t.path(QStringLiteral("big.png"))).size(), QSize(120, 80));
     EXPECT_TRUE(t.desktop.statuses.last().contains(QStringLiteral("不是 AI 放大")));
@@ -66,6 +67,7 @@ TEST_F(LocalRun, StoppingWritesNothing)
         }
     }
     choose(noisy);
+    t.settings.enlarge = QStringLiteral("plain");
     const QStringList before = files();
     t.desktop.stopProgressAt = 0;
     // Where to save is asked first; a stopped run writes nothing there.
