@@ -136,7 +136,7 @@ RunEnd Session::dispatch(const QString& label, const std::function<void()>& acti
     } catch (...) {
         failure = std::current_exception();
     }
-    const RunEnd ended = end(label, wb_.outcome, failure, false);
+    RunEnd ended = end(label, wb_.outcome, failure, false);
     startNext();
     return ended;
 }
@@ -152,7 +152,7 @@ void Session::begin(const QString& label)
     wb_.outcome = {};
 }
 
-RunEnd Session::end(const QString& label, const Outcome& outcome, std::exception_ptr thrown,
+RunEnd Session::end(const QString& label, const Outcome& outcome, const std::exception_ptr& thrown,
                     bool stopAsked)
 {
     wb_.outcome = outcome;

@@ -42,15 +42,16 @@ public:
         if (free_.empty()) {
             return read();
         }
-        cv::dnn::Net net = std::move(free_.back());
+        // A Net is a shared handle with no move of its own: a copy is a reference more.
+        cv::dnn::Net net = free_.back();
         free_.pop_back();
         return net;
     }
 
-    void give(cv::dnn::Net net)
+    void give(const cv::dnn::Net& net)
     {
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(net));
+        free_.push_back(net);
     }
 
     const QString& path() const { return path_; }
@@ -101,7 +102,7 @@ cv::Mat enlargeTile(Networks& networks, const cv::Mat& input, cv::Size expected)
     }
     // The blob goes back with the network: its memory is reused by the next tile.
     out.release();
-    networks.give(std::move(net));
+    networks.give(net);
     cv::Mat rgb;
     cv::merge(planes, rgb);
     return rgb;
