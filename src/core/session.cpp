@@ -152,7 +152,7 @@ void Session::begin(const QString& label)
     wb_.outcome = {};
 }
 
-RunEnd Session::end(const QString& label, const Outcome& outcome, std::exception_ptr thrown,
+RunEnd Session::end(const QString& label, const Outcome& outcome, const std::exception_ptr& thrown,
                     bool stopAsked)
 {
     wb_.outcome = outcome;

@@ -110,7 +110,7 @@ private:
     void startJob(Press press);
     void finishJob();
     void begin(const QString& label);
-    RunEnd end(const QString& label, const Outcome& outcome, std::exception_ptr failure,
+    RunEnd end(const QString& label, const Outcome& outcome, const std::exception_ptr& failure,
                bool stopAsked);
     void tellWaiting();
 

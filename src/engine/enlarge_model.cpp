@@ -82,7 +82,7 @@ QStringList enlargeModelFolders()
 QString findEnlargeModel(EnlargeNetwork network)
 {
     for (const QString& folder : enlargeModelFolders()) {
-        const QString path = QDir(folder).filePath(enlargeModelFile(network));
+        QString path = QDir(folder).filePath(enlargeModelFile(network));
         if (QFileInfo(path).isFile()) {
             return path;
         }

@@ -42,7 +42,7 @@ public:
         if (free_.empty()) {
             return read();
         }
-        cv::dnn::Net net = std::move(free_.back());
+        cv::dnn::Net net = free_.back();
         free_.pop_back();
         return net;
     }
@@ -101,7 +101,7 @@ cv::Mat enlargeTile(Networks& networks, const cv::Mat& input, cv::Size expected)
     }
     // The blob goes back with the network: its memory is reused by the next tile.
     out.release();
-    networks.give(std::move(net));
+    networks.give(net);
     cv::Mat rgb;
     cv::merge(planes, rgb);
     return rgb;
