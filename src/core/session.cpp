@@ -136,7 +136,7 @@ RunEnd Session::dispatch(const QString& label, const std::function<void()>& acti
     } catch (...) {
         failure = std::current_exception();
     }
-    const RunEnd ended = end(label, wb_.outcome, failure, false);
+    RunEnd ended = end(label, wb_.outcome, failure, false);
     startNext();
     return ended;
 }
