@@ -42,16 +42,15 @@ public:
         if (free_.empty()) {
             return read();
         }
-        // A Net is a shared handle with no move of its own: a copy is a reference more.
         cv::dnn::Net net = free_.back();
         free_.pop_back();
         return net;
     }
 
-    void give(const cv::dnn::Net& net)
+    void give(cv::dnn::Net net)
     {
         std::lock_guard lock(mutex_);
-        free_.push_back(net);
+        free_.push_back(std::move(net));
     }
 
     const QString& path() const { return path_; }
