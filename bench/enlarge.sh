@@ -100,12 +100,15 @@ for network in photo fast; do
     done
 done
 mkdir -p "$work/out"
-for how in quality fast; do
-    printf '  quillmere apply enlarge --enlarge %s: ' "$how"
-    measure "$program" apply enlarge "$work/one.png" --engine local --enlarge "$how" \
-        -o "$work/out/$how"
-    echo
-done
+# The program itself on a picture, both networks, each into a folder of its own.
+apply_both() {
+    for how in quality fast; do
+        printf '  quillmere apply enlarge --enlarge %s: ' "$how"
+        measure "$program" apply enlarge "$1" --engine local --enlarge "$how" -o "$work/out/$2$how"
+        echo
+    done
+}
+apply_both "$work/one.png" ""
 for m in models-cunet models-upconv_7_anime_style_art_rgb; do
     printf '  the package'"'"'s program, %s: ' "$m"
     measure "$other" -i "$work/one.png" -o "$work/other-one.png" -n -1 -s 2 \
@@ -118,11 +121,6 @@ if [ "${TWELVE:-1}" != 0 ]; then
     echo "== memory: 12 megapixels (4000 x 3000 from Elephants_5640x3172.jpg)"
     convert "$("$here/wallpaper_photo.sh")" -gravity center -crop 4000x3000+0+0 +repage \
         "$work/twelve.png"
-    for how in quality fast; do
-        printf '  quillmere apply enlarge --enlarge %s: ' "$how"
-        measure "$program" apply enlarge "$work/twelve.png" --engine local --enlarge "$how" \
-            -o "$work/out/twelve-$how"
-        echo
-    done
+    apply_both "$work/twelve.png" "twelve-"
 fi
 echo "== machine afterwards: load $(cut -d' ' -f1-3 /proc/loadavg)"

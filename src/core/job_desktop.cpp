@@ -27,13 +27,17 @@ void JobDesktop::checkStop() const
 void JobDesktop::onWindow(const std::function<void()>& call)
 {
     checkStop();
-    if (QThread::currentThread() == window_.thread()) {
-        call();
-    } else {
-        QMetaObject::invokeMethod(&window_, call, Qt::BlockingQueuedConnection);
-    }
+    waitFor(call);
     // What a person answered while a stop was asked for does not go on.
     checkStop();
+}
+
+void JobDesktop::waitFor(const std::function<void()>& call)
+{
+    QMetaObject::invokeMethod(&window_, call,
+                              QThread::currentThread() == window_.thread()
+                                  ? Qt::DirectConnection
+                                  : Qt::BlockingQueuedConnection);
 }
 
 // The run may be over by the time a posted call runs: calls hold the window's desktop, never this.
@@ -175,14 +179,9 @@ void JobDesktop::showBusy(const QString& what, int done, int total)
     post([t = &target_, what, done, total] { t->showBusy(what, done, total); });
 }
 
-// The progress calls never throw: they are made from inside the job runner, which must see a
-// stop as stepProgress's false and wind its workers down itself.
 void JobDesktop::beginProgress(const QString& title, int total)
 {
-    QMetaObject::invokeMethod(
-        &window_, [&] { target_.beginProgress(title, total); },
-        QThread::currentThread() == window_.thread() ? Qt::DirectConnection
-                                                     : Qt::BlockingQueuedConnection);
+    waitFor([&] { target_.beginProgress(title, total); });
 }
 
 bool JobDesktop::stepProgress(int done, const QString& label)
@@ -191,20 +190,14 @@ bool JobDesktop::stepProgress(int done, const QString& label)
         return false;
     }
     bool goOn = true;
-    QMetaObject::invokeMethod(
-        &window_, [&] { goOn = target_.stepProgress(done, label); },
-        QThread::currentThread() == window_.thread() ? Qt::DirectConnection
-                                                     : Qt::BlockingQueuedConnection);
+    waitFor([&] { goOn = target_.stepProgress(done, label); });
     return goOn && !stop_.load();
 }
 
 void JobDesktop::endProgress()
 {
     // Also on the way out of a stopped run: the progress must not stay on screen.
-    QMetaObject::invokeMethod(
-        &window_, [this] { target_.endProgress(); },
-        QThread::currentThread() == window_.thread() ? Qt::DirectConnection
-                                                     : Qt::BlockingQueuedConnection);
+    waitFor([this] { target_.endProgress(); });
 }
 
 void JobDesktop::minimizeWorkbench()

@@ -50,8 +50,11 @@ public:
 private:
     // Throws the stop as the run's failure once it was asked for.
     void checkStop() const;
-    // On the window's thread, waiting for it to return.
+    // On the window's thread, waiting for it to return; a stop before or after ends the run.
     void onWindow(const std::function<void()>& call);
+    // The same without the stop's checks: the progress calls never throw, since they are made
+    // from inside the job runner, which must see a stop as stepProgress's false.
+    void waitFor(const std::function<void()>& call);
     // On the window's thread, without waiting.
     void post(std::function<void()> call);
     void refreshSettings();

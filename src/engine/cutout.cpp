@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
 
+#include "engine/onnx_net.h"
 #include "workbench/failure.h"
 
 #include <QDir>
-#include <QFile>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -18,19 +18,9 @@ constexpr double kInputScale = 1.0 / 256.0;
 
 cv::dnn::Net loadNet(const QString& modelPath)
 {
-    // Read through Qt and handed over as bytes: OpenCV's own file opening takes a narrow path,
-    // which Windows reads in the local code page, so a folder with Chinese in its name would fail.
-    QFile file(modelPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure::file(Failure::FileStep::Read, modelPath, file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readModelFile(modelPath);
     try {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes.constData(), size_t(bytes.size()));
-        net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-        net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-        return net;
+        return onnxNet(bytes);
     } catch (const cv::Exception& e) {
         throw Failure::step(Fault::CutoutModelUnusable,
                             {QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)});

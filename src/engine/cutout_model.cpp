@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
+#include "engine/model_files.h"
 #include "workbench/failure.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,16 +21,10 @@ QStringList cutoutModelCandidates()
     if (!named.isEmpty()) {
         return {named};
     }
-    const QString name = QString::fromLatin1(kModelFile);
     QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QDir program(QCoreApplication::applicationDirPath());
-        candidates << program.filePath(QStringLiteral("models/") + name)
-                   << QDir::cleanPath(
-                          program.filePath(QStringLiteral("../share/quillmere/models/") + name));
+    for (const QString& folder : installedModelFolders()) {
+        candidates << QDir(folder).filePath(QString::fromLatin1(kModelFile));
     }
-    candidates << QStringLiteral("/usr/share/quillmere/models/") + name;
-    candidates.removeDuplicates();
     return candidates;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/purpose.h"
 #include "engine/enlarge_network.h"
+#include "engine/model_files.h"
 #include "workbench/failure.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <opencv2/imgproc.hpp>
@@ -68,15 +68,7 @@ QStringList enlargeModelFolders()
     if (!named.isEmpty()) {
         return {named};
     }
-    QStringList folders;
-    if (QCoreApplication::instance()) {
-        const QDir program(QCoreApplication::applicationDirPath());
-        folders << program.filePath(QStringLiteral("models"))
-                << QDir::cleanPath(program.filePath(QStringLiteral("../share/quillmere/models")));
-    }
-    folders << QStringLiteral("/usr/share/quillmere/models");
-    folders.removeDuplicates();
-    return folders;
+    return installedModelFolders();
 }
 
 QString findEnlargeModel(EnlargeNetwork network)

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enlarge_network.h"
 
+#include "engine/onnx_net.h"
 #include "workbench/failure.h"
 
 #include <QDir>
-#include <QFile>
 #include <mutex>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -24,15 +24,8 @@ QString shown(const QString& path)
 class Networks
 {
 public:
-    explicit Networks(const QString& path) : path_(path)
+    explicit Networks(const QString& path) : path_(path), bytes_(readModelFile(path))
     {
-        // Read through Qt and handed over as bytes: OpenCV's own file opening takes a narrow
-        // path, which Windows reads in the local code page.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw Failure::file(Failure::FileStep::Read, path, file.errorString());
-        }
-        bytes_ = file.readAll();
         give(read());
     }
 
@@ -59,10 +52,7 @@ private:
     cv::dnn::Net read() const
     {
         try {
-            cv::dnn::Net net = cv::dnn::readNetFromONNX(bytes_.constData(), size_t(bytes_.size()));
-            net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-            net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-            return net;
+            return onnxNet(bytes_);
         } catch (const cv::Exception& e) {
             throw Failure::step(Fault::EnlargeModelUnusable,
                                 {shown(path_), QString::fromStdString(e.msg)});

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/http_client.h"
 
+#include "net/reply_cause.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -334,46 +336,9 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         using Cause = NetworkError::Cause;
         failure.number = static_cast<int>(error);
-        switch (error) {
-        case QNetworkReply::ConnectionRefusedError:
-            failure.cause = Cause::ConnectionRefused;
-            break;
-        case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::ContentReSendError: // the stack wanted to send it again; we refused
-            failure.cause = Cause::ConnectionClosed;
-            break;
-        case QNetworkReply::HostNotFoundError:
-            failure.cause = Cause::HostNotFound;
-            break;
-        case QNetworkReply::TimeoutError:
-        case QNetworkReply::OperationCanceledError:
-            failure.cause = Cause::Silent;
+        failure.cause = causeOf(error);
+        if (failure.cause == Cause::Silent) {
             failure.number = d->inactivityLimit.count();
-            break;
-        case QNetworkReply::SslHandshakeFailedError:
-            failure.cause = Cause::TlsRefused;
-            break;
-        case QNetworkReply::InsecureRedirectError:
-            failure.cause = Cause::OffOriginRedirect;
-            break;
-        case QNetworkReply::TooManyRedirectsError:
-            failure.cause = Cause::TooManyRedirects;
-            break;
-        case QNetworkReply::ProxyConnectionRefusedError:
-        case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProxyNotFoundError:
-        case QNetworkReply::ProxyTimeoutError:
-        case QNetworkReply::ProxyAuthenticationRequiredError:
-        case QNetworkReply::UnknownProxyError:
-            failure.cause = Cause::ProxyFailed;
-            break;
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::UnknownNetworkError:
-            failure.cause = Cause::NetworkDown;
-            break;
-        default:
-            break;
         }
         // Through a proxy, Qt reports the proxy's own refusal or missing name as if the platform's;
         // the person needs to know it is the proxy.

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The enlarging networks' converter on small layer lists written here: it writes a model only
 when the weight file is consumed exactly and every layer and parameter is one it knows."""
-import importlib.util
 import os
+import runpy
 import struct
 import sys
 import tempfile
+import types
 import unittest
 
 import numpy as np
@@ -15,9 +16,8 @@ from onnx import numpy_helper
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts", "enlarge-model-onnx.py")
-spec = importlib.util.spec_from_file_location("converter", SCRIPT)
-converter = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(converter)
+# Run by path, not imported: the script's name has dashes.
+converter = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="converter"))
 
 FP16 = struct.pack("<I", 0x01306B47)
 
