@@ -91,6 +91,8 @@ Session::Session(Desktop& desktop, const Settings& settings, net::HttpClient& ht
 
 Session::~Session()
 {
+    // The view may already be gone (it is often declared after the session that shows on it).
+    view_ = nullptr;
     stopAll();
     if (job_) {
         // The run may be waiting for an answer from this thread: its call is dropped unanswered
