@@ -9,6 +9,7 @@
 #include "workbench/file_io.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace qm::engine {
 
@@ -24,28 +25,47 @@ codec::Limits engineLimits()
     return codec::limitsFor(codec::Purpose::Engine);
 }
 
-} // namespace
-
-RgbPicture readPicture(const QString& path, bool keepLayout)
+// The file's bytes, refused from the header (so the refusal names this engine's own limit and
+// costs no decoding).
+QByteArray headerChecked(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         throw Failure::step(Fault::PictureMissing, {shownPath(path)});
     }
-    const QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = readWholeFile(path);
+    std::optional<codec::CodecError> error;
+    codec::PictureInfo info;
+    try {
+        info = codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
+    } catch (const codec::CodecError& e) {
+        error = e;
+    }
+    if (error) {
+        throw unreadable(path, *error);
+    }
+    const codec::Limits limits = engineLimits();
+    if (qint64(info.width) * info.height > limits.maxPixels) {
+        throw Failure::step(Fault::OverLocalLimit,
+                            {shownPath(path), QString::number(info.width),
+                             QString::number(info.height),
+                             QString::number(limits.maxPixels / 10'000)});
+    }
+    return bytes;
+}
+
+} // namespace
+
+void checkPicture(const QString& path)
+{
+    headerChecked(path);
+}
+
+RgbPicture readPicture(const QString& path, bool keepLayout)
+{
+    const QByteArray bytes = headerChecked(path);
     RgbPicture result;
     try {
-        // The sides from the header first, so the refusal names this engine's own limit and
-        // costs no decoding.
-        const codec::Limits limits = engineLimits();
-        const codec::PictureInfo info =
-            codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
-        if (qint64(info.width) * info.height > limits.maxPixels) {
-            throw Failure::step(Fault::OverLocalLimit,
-                                {shownPath(path), QString::number(info.width),
-                                 QString::number(info.height),
-                                 QString::number(limits.maxPixels / 10'000)});
-        }
-        codec::Picture picture = codec::decodeUpright(bytes, limits);
+        codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
         // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
         result.pixels = picture.layout() == codec::Layout::Rgb || keepLayout
                             ? std::move(picture)

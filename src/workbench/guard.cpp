@@ -27,6 +27,7 @@ bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& st
     } catch (const std::exception& error) {
         cause = QString::fromUtf8(error.what());
     }
+    wb.outcome.refused = cause;
     showGuard(wb, Failure::guard(box.title, box.text, cause));
     return false;
 }
