@@ -128,10 +128,14 @@ int runApply(const QStringList& arguments)
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, {},
                                     QStringLiteral("FOLDER"));
     const QCommandLineOption engine(QStringLiteral("engine"), {}, QStringLiteral("ENGINE"));
-    const QCommandLineOption strength(QStringLiteral("strength"), {}, QStringLiteral("N"));
-    const QCommandLineOption region(QStringLiteral("region"), {}, QStringLiteral("X1,Y1,X2,Y2"));
     const QCommandLineOption enlarge(QStringLiteral("enlarge"), {}, QStringLiteral("HOW"));
-    parser.addOptions({help, output, engine, strength, region, enlarge});
+    parser.addOptions({help, output, engine, enlarge});
+    // The options that fill entries, as the catalogue declares them.
+    std::vector<QCommandLineOption> filling;
+    for (const core::EntryOption& option : core::entryOptions()) {
+        filling.emplace_back(option.name, QString(), option.value);
+        parser.addOption(filling.back());
+    }
     const QString hint = QStringLiteral("quillmere apply --help");
     if (!parser.parse(QStringList{QStringLiteral("quillmere")} + arguments)) {
         return usageError(parser.errorText(), hint);
@@ -157,21 +161,23 @@ int runApply(const QStringList& arguments)
         return usageError(QStringLiteral("--enlarge 只能是 quality、fast 或 plain"), hint);
     }
     StoredEntries entries;
-    if (parser.isSet(strength)) {
-        entries.setText(Entry::Denoise, parser.value(strength));
-    }
-    if (parser.isSet(region)) {
-        const QStringList edges = parser.value(region).split(QLatin1Char(','));
-        if (edges.size() != 4) {
-            return usageError(QStringLiteral("--region 要写成 X1,Y1,X2,Y2"), hint);
+    for (std::size_t i = 0; i < filling.size(); ++i) {
+        const core::EntryOption& option = core::entryOptions()[qsizetype(i)];
+        if (!parser.isSet(filling[i])) {
+            if (!option.missing.isEmpty() && effect->reads.contains(option.entries.first())) {
+                return usageError(option.missing, hint);
+            }
+            continue;
         }
-        entries.setText(Entry::Left, edges[0]);
-        entries.setText(Entry::Top, edges[1]);
-        entries.setText(Entry::Right, edges[2]);
-        entries.setText(Entry::Bottom, edges[3]);
-    } else if (effect->reads.contains(Entry::Left)) {
-        // The window would start the paint program to find the rectangle; a script must say it.
-        return usageError(QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域"), hint);
+        // One value per entry, in order, separated by commas.
+        const QStringList values = parser.value(filling[i]).split(QLatin1Char(','));
+        if (values.size() != option.entries.size()) {
+            return usageError(QStringLiteral("--%1 要写成 %2").arg(option.name, option.value),
+                              hint);
+        }
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            entries.setText(option.entries[k], values[k]);
+        }
     }
     QString folder;
     if (!takeOutputFolder(parser, output, hint, folder)) {
@@ -236,23 +242,6 @@ int runApply(const QStringList& arguments)
     }
     bar.clear();
     return failed == 0 ? 0 : kFailed;
-}
-
-QString toolsHelp()
-{
-    return QStringLiteral(
-        "Usage: quillmere tools png2jpg FOLDER\n"
-        "       quillmere tools stitch FOLDER\n"
-        "       quillmere tools turn cw|ccw FILE\n"
-        "       quillmere tools cut ROWS COLS FILE [-o FOLDER]\n"
-        "\n"
-        "  png2jpg  every PNG of the folder as a JPEG beside it\n"
-        "  stitch   the folder's .jpg pictures top to bottom into mylongpic.jpg there\n"
-        "  turn     a quarter turn clockwise (cw) or counter-clockwise (ccw), saved beside FILE\n"
-        "  cut      ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)\n"
-        "\n"
-        "Each runs as its button does in the window; an existing file is never replaced. One line\n"
-        "per file written; exit status 0 only when every file succeeded.\n");
 }
 
 // The tool the words name ("turn cw", "png2jpg") and the operands after them.
@@ -352,40 +341,6 @@ int runTools(const QStringList& arguments)
 bool isSubcommand(const QString& argument)
 {
     return argument == u"apply" || argument == u"tools";
-}
-
-QString applyHelp()
-{
-    QString text = QStringLiteral(
-        "Usage: quillmere apply EFFECT FILE... [-o FOLDER] [--engine auto|cloud|local]\n"
-        "                       [--strength N] [--region X1,Y1,X2,Y2]\n"
-        "                       [--enlarge quality|fast|plain]\n"
-        "\n"
-        "Runs an effect on each FILE and writes the result beside it (or into FOLDER) under the\n"
-        "name the window suggests, starting with FILE's stem; an existing file is never\n"
-        "replaced. One line per file; exit status 0 only when every file succeeded.\n"
-        "\n"
-        "  -o, --output FOLDER  where results go\n"
-        "  --engine E           auto (local when the platform's keys are missing), cloud, local;\n"
-        "                       default: the settings file's engine\n"
-        "  --strength N         denoise strength, 50 to 200 (default 125 locally)\n"
-        "  --region X1,Y1,X2,Y2 the rectangle for inpaint: left, top, right and bottom edges\n"
-        "  --enlarge HOW        how enlarge runs locally: quality (the network, the default),\n"
-        "                       fast (a smaller network) or plain (Lanczos and sharpening);\n"
-        "                       default: the settings file's enlarge\n"
-        "\n"
-        "Effects (handler name or alias), with the engines each has:\n");
-    for (const core::Operation& effect : core::operations()) {
-        if (effect.cliName.isEmpty()) {
-            continue;
-        }
-        text += QStringLiteral("  %1 %2 %3 %4\n")
-                    .arg(effect.cliName.leftJustified(12), effect.handler.leftJustified(17),
-                         (effect.local ? QStringLiteral("local, cloud") : QStringLiteral("cloud"))
-                             .leftJustified(13),
-                         effect.label);
-    }
-    return text;
 }
 
 int runSubcommand(const QStringList& arguments)

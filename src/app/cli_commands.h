@@ -14,5 +14,7 @@ int runSubcommand(const QStringList& arguments);
 
 // The help of `apply`: every effect by name and alias, with the engines it has.
 QString applyHelp();
+// "quillmere tools --help".
+QString toolsHelp();
 
 } // namespace qm::app

@@ -108,9 +108,11 @@ Operation onPlatform(Operation op, QStringList needs, const char* cliName = "")
 }
 
 // A tool of the command line: its words, then an operand for each entry it reads, then its input.
-Operation tool(Operation op, const char* toolName, ToolInput input, QList<Entry> reads = {})
+Operation tool(Operation op, const char* toolName, ToolInput input, const char* help,
+               QList<Entry> reads = {})
 {
     op.toolName = QString::fromLatin1(toolName);
+    op.cliHelp = QString::fromLatin1(help);
     op.toolInput = input;
     op.reads = std::move(reads);
     return op;
@@ -281,11 +283,12 @@ QList<Control> buildPanel()
         button("b11pinjiezx", 15, 19, 3,
                tool(operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder,
                               tools::stitchAsks()),
-                    "stitch", ToolInput::Folder)),
+                    "stitch", ToolInput::Folder,
+                    "the folder's .jpg pictures top to bottom into mylongpic.jpg there")),
         button("b11xuduopng2jpg", 12, 19, 4,
                tool(operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngsToJpeg,
                               tools::pngFolderAsks()),
-                    "png2jpg", ToolInput::Folder)),
+                    "png2jpg", ToolInput::Folder, "every PNG of the folder as a JPEG beside it")),
         button("b15quyub", 15, 22, 0, regionRemoval()),
         entry("varzuoshang_x", Entry::Left, 20, 22, 1, "var1zuoshang_x"),
         entry("varzuoshang_y", Entry::Top, 10, 22, 2, "var2zuoshang_y"),
@@ -296,7 +299,9 @@ QList<Control> buildPanel()
         button(
             "bcutimg", 15, 20, 6,
             tool(operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid, tools::gridAsks()),
-                 "cut", ToolInput::Picture, {Entry::Rows, Entry::Columns})),
+                 "cut", ToolInput::Picture,
+                 "ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)",
+                 {Entry::Rows, Entry::Columns})),
         button("b9RXdmh", 15, 20, 0,
                effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
                       "%s-人像动漫化.png")),
@@ -313,10 +318,11 @@ QList<Control> buildPanel()
                          cutout::customBackgroundAsks())),
         button("bd90degree", 20, 18, 5,
                tool(operation("zhuan90du", "顺时针转90度", tools::turnClockwise), "turn cw",
-                    ToolInput::Picture)),
+                    ToolInput::Picture, "a quarter turn clockwise, saved beside FILE")),
         button("bd90degreeni", 20, 19, 5,
                tool(operation("zhuan90duni", "逆时针转90度", tools::turnCounterClockwise),
-                    "turn ccw", ToolInput::Picture)),
+                    "turn ccw", ToolInput::Picture,
+                    "a quarter turn counter-clockwise, saved beside FILE")),
         button("bdqushouxie", 15, 20, 4,
                onPlatform(named("quchushouxie", "文档图去手写", "%s-去除手写.png",
                                 cloud::removeHandwriting, handwritingKeysThenSave),
@@ -381,6 +387,31 @@ const Operation* toolForCommandLine(const QString& words)
         }
     }
     return nullptr;
+}
+
+const QList<EntryOption>& entryOptions()
+{
+    static const QList<EntryOption> options = {
+        {{Entry::Denoise},
+         QStringLiteral("strength"),
+         QStringLiteral("N"),
+         QStringLiteral("denoise strength, 50 to 200 (default 125 locally)"),
+         {}},
+        {{kRectangleEntries.begin(), kRectangleEntries.end()},
+         QStringLiteral("region"),
+         QStringLiteral("X1,Y1,X2,Y2"),
+         QStringLiteral("the rectangle for inpaint: left, top, right and bottom edges"),
+         // The window would start the paint program to find the rectangle; a script must say it.
+         QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域")},
+    };
+    return options;
+}
+
+QString toolOperand(Entry entry)
+{
+    return entry == Entry::Rows      ? QStringLiteral("ROWS")
+           : entry == Entry::Columns ? QStringLiteral("COLS")
+                                     : QStringLiteral("VALUE");
 }
 
 QString localNameFormat(const QString& nameFormat)

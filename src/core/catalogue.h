@@ -28,6 +28,7 @@ struct Operation
     QStringList settings;
     QString cliName;  // the command line's English name; empty: not on the command line
     QString toolName; // its words after "quillmere tools" ("png2jpg", "turn cw"); empty: none
+    QString cliHelp;  // what the tool does, one line of "quillmere tools --help"
     ToolInput toolInput = ToolInput::Picture;
     QString nameFormat; // the result's name, "%s" the picture's stem; empty: the person names it
     QString endpoint;   // the platform service's path, where it sends one picture to one service
@@ -79,6 +80,23 @@ QString accessibleNameOf(const Control& control);
 
 // The painting style names of the spin box (rikwketc), in order.
 const QStringList& rikwketc();
+
+// An option of "quillmere apply" that fills entries: "--region 4,4,20,20" fills the four edges
+// in order, "--strength 80" the denoise entry.
+struct EntryOption
+{
+    QList<Entry> entries;
+    QString name;  // without the dashes
+    QString value; // the value's shape in the help ("X1,Y1,X2,Y2")
+    QString help;
+    // What a run of an operation that reads these entries says without the option; empty: the
+    // option may be left out.
+    QString missing;
+};
+const QList<EntryOption>& entryOptions();
+
+// A tool's operand for an entry it reads, as its help names it ("ROWS").
+QString toolOperand(Entry entry);
 
 // The local form's result name: the platform form's with "-本地" before the extension, so the two
 // results of one picture sit side by side and never take each other's name.

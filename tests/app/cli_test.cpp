@@ -262,6 +262,14 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
                     .match(r.out)
                     .hasMatch())
         << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[--strength N] [--region X1,Y1,X2,Y2]")));
+    r = run({"tools", "--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* usage : {"stitch FOLDER", "png2jpg FOLDER", "cut ROWS COLS FILE [-o FOLDER]",
+                              "turn cw FILE", "turn ccw FILE"}) {
+        EXPECT_TRUE(r.out.contains(QStringLiteral("quillmere tools ") + QString::fromLatin1(usage)))
+            << usage;
+    }
 
     const QString p = picture("turn.png");
     r = run({"tools", "turn", "cw", p});
