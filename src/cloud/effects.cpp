@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/effects.h"
 
+#include "cloud/endpoints.h"
 #include "cloud/platform.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
@@ -50,7 +51,7 @@ void runEffect(Workbench& wb, const Effect& effect)
 
 void denoise(Workbench& wb)
 {
-    const QString path = QStringLiteral("/rest/2.0/image-process/v1/denoise");
+    const QString path = QString::fromLatin1(platform::kDenoisePath);
     platform::checkSettings(wb, CredentialSet::Effects);
     const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
     const SaveTarget target = chosenTarget(wb);
@@ -64,7 +65,7 @@ void denoise(Workbench& wb)
 
 void customStyle(Workbench& wb)
 {
-    const QString path = QStringLiteral("/rest/2.0/image-process/v1/customize_stylization");
+    const QString path = QString::fromLatin1(platform::kCustomStylePath);
     platform::checkSettings(wb, CredentialSet::Effects);
     const QByteArray content = platform::preparedPicture(wb, path, wb.picture.readAll());
     const QByteArray style = platform::preparedPicture(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cloud/endpoints.h"
 #include "net/form_encoding.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
@@ -20,7 +21,6 @@
 namespace qm::platform {
 
 using qm::kTokenPath;
-inline constexpr char kRemoveHandwritingPath[] = "/rest/2.0/ocr/v1/remove_handwriting";
 
 // Sends a request; Failure, in plain words naming the host only, when no reply arrives.
 net::HttpReply send(Workbench& wb, const net::HttpRequest& request);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/recognition.h"
 
+#include "cloud/endpoints.h"
 #include "cloud/platform.h"
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
@@ -20,9 +21,8 @@ struct Recognition
     QString reportName;
 };
 
-const Recognition kAnimal = {"/rest/2.0/image-classify/v1/animal",
-                             QStringLiteral("可能的动物.txt")};
-const Recognition kPlant = {"/rest/2.0/image-classify/v1/plant", QStringLiteral("可能的植物.txt")};
+const Recognition kAnimal = {platform::kAnimalPath, QStringLiteral("可能的动物.txt")};
+const Recognition kPlant = {platform::kPlantPath, QStringLiteral("可能的植物.txt")};
 
 // UTF-8 whatever the system's encoding, so every character of the answer survives; text mode
 // gives the platform's own line ends. QSaveFile leaves no empty report behind a failed write.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/region_removal.h"
 
+#include "cloud/endpoints.h"
 #include "cloud/picture_fit.h"
 #include "cloud/platform.h"
 #include "cloud/region_fit.h"
@@ -24,8 +25,6 @@
 namespace qm::cloud {
 
 namespace {
-
-constexpr char kInpaintingPath[] = "/rest/2.0/image-process/v1/inpainting";
 
 qint64 difference(qint64 edge, qint64 start)
 {
@@ -89,8 +88,8 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
 void removeRegion(Workbench& wb)
 {
     const QByteArray file = wb.picture.readAll();
-    const platform::FittedPicture fitted =
-        platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
+    const platform::FittedPicture fitted = platform::fitPicture(
+        file, platform::limitsFor(QString::fromLatin1(platform::kInpaintingPath)));
     const QByteArray picture = fitted.bytes.toBase64();
     const auto [left, top, right, bottom] = readRegionEntries(wb.entries);
 
@@ -122,7 +121,8 @@ void removeRegion(Workbench& wb)
     platform::ChargedRequest charged;
     charged.build = [&] {
         return platform::jsonPost(
-            platform::serviceAddress(wb, QString::fromLatin1(kInpaintingPath), token), body);
+            platform::serviceAddress(wb, QString::fromLatin1(platform::kInpaintingPath), token),
+            body);
     };
     charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Effects); };
     charged.sentFields = {QStringLiteral("rectangle"), QStringLiteral("image")};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/service_limits.h"
 
+#include "cloud/endpoints.h"
+
 namespace qm::platform {
 
 namespace {
@@ -49,55 +51,47 @@ const std::vector<ServiceLimits>& serviceLimitTable()
         // "请求限制", updated 2025-04-07): Base64 <= 10M, shortest side >= 10 px, longest side
         // <= 5000 px, aspect within 4:1.
         std::vector<ServiceLimits> rows = {
-            overviewRow("/rest/2.0/image-process/v1/colourize", "黑白图上色"),
-            overviewRow("/rest/2.0/image-process/v1/style_trans", "图像风格转换"),
-            overviewRow("/rest/2.0/image-process/v1/selfie_anime", "人像动漫化"),
+            overviewRow(kColourizePath, "黑白图上色"),
+            overviewRow(kStyleTransferPath, "图像风格转换"),
+            overviewRow(kSelfieAnimePath, "人像动漫化"),
             // Newer than the SDK pages' 4 MB, 15-4096 px for dehaze.
-            overviewRow("/rest/2.0/image-process/v1/dehaze", "图像去雾"),
-            overviewRow("/rest/2.0/image-process/v1/stretch_restore", "拉伸图恢复"),
+            overviewRow(kDehazePath, "图像去雾"),
+            overviewRow(kStretchRestorePath, "拉伸图恢复"),
             // The service's own page agrees: cloud.baidu.com/doc/IMAGEPROCESS/s/ok3bclome
             // (updated 2024-07-31).
-            overviewRow("/rest/2.0/image-process/v1/inpainting", "区域去除"),
+            overviewRow(kInpaintingPath, "区域去除"),
         };
         // Same overview page: Base64 <= 4M and width x height <= 2000 px x 2000 px, by area and
         // not by side. Newer than the SDK pages' 1600 x 1600.
-        ServiceLimits enlarge = published("/rest/2.0/image-process/v1/image_quality_enhance",
-                                          "无损放大", 4 * kMB, 1, 0);
+        ServiceLimits enlarge = published(kQualityEnhancePath, "无损放大", 4 * kMB, 1, 0);
         enlarge.maxPixels = qint64(2000) * 2000;
         rows.push_back(enlarge);
         // Same overview page lists Base64 <= 10M for sharpness; the rest of its row is not in the
         // copy we could read, so its sides stay our assumption.
-        ServiceLimits sharpness =
-            assumed("/rest/2.0/image-process/v1/image_definition_enhance", "清晰度增强");
+        ServiceLimits sharpness = assumed(kDefinitionEnhancePath, "清晰度增强");
         sharpness.maxBase64Bytes = 10 * kMB;
         sharpness.base64Source = Published;
         rows.push_back(sharpness);
         // No published figure found for colour enhancement.
-        rows.push_back(assumed("/rest/2.0/image-process/v1/color_enhance", "色彩增强"));
+        rows.push_back(assumed(kColourEnhancePath, "色彩增强"));
         // https://cloud.baidu.com/doc/IMAGEPROCESS/s/Tl78sby7g (updated 2025-11-04): Base64
         // <= 3M, sides 50 to 1999 px.
-        rows.push_back(
-            published("/rest/2.0/image-process/v1/denoise", "图像去噪", 3 * kMB, 50, 1999));
+        rows.push_back(published(kDenoisePath, "图像去噪", 3 * kMB, 50, 1999));
         // https://cloud.baidu.com/doc/IMAGEPROCESS/s/al50vf6bq (updated 2025-11-04): Base64
         // <= 4M, sides 50 to 4096 px, aspect within 4:1; the style picture alike.
-        rows.push_back(published("/rest/2.0/image-process/v1/customize_stylization", "自定义风格",
-                                 4 * kMB, 50, 4096, 4.0));
+        rows.push_back(published(kCustomStylePath, "自定义风格", 4 * kMB, 50, 4096, 4.0));
         // https://ai.baidu.com/ai-doc/OCR/albxdbyhf (updated 2023-03-17): Base64 <= 4M, sides
         // 50 to 4096 px.
-        rows.push_back(published("/rest/2.0/image-process/v1/doc_repair", "文档图片去底纹", 4 * kMB,
-                                 50, 4096));
+        rows.push_back(published(kDocRepairPath, "文档图片去底纹", 4 * kMB, 50, 4096));
         // https://ai.baidu.com/ai-doc/OCR/il4tb1jay (updated 2023-08-15): Base64 <= 4M, sides
         // 15 to 4096 px.
-        rows.push_back(
-            published("/rest/2.0/ocr/v1/remove_handwriting", "文档去手写", 4 * kMB, 15, 4096));
+        rows.push_back(published(kRemoveHandwritingPath, "文档去手写", 4 * kMB, 15, 4096));
         // https://cloud.baidu.com/doc/IMAGERECOGNITION/s/Zk3bcxdfr (updated 2024-07-31).
-        rows.push_back(
-            published("/rest/2.0/image-classify/v1/animal", "动物识别", 4 * kMB, 15, 4096));
+        rows.push_back(published(kAnimalPath, "动物识别", 4 * kMB, 15, 4096));
         // https://cloud.baidu.com/doc/IMAGERECOGNITION/s/Mk3bcxe9i (updated 2023-01-17).
-        rows.push_back(
-            published("/rest/2.0/image-classify/v1/plant", "植物识别", 4 * kMB, 15, 4096));
+        rows.push_back(published(kPlantPath, "植物识别", 4 * kMB, 15, 4096));
         // No published figure found for the painting service's reference picture.
-        rows.push_back(assumed("/rpc/2.0/ernievilg/v1/txt2imgv2", "参考图创作"));
+        rows.push_back(assumed(kSubmitPathAdv, "参考图创作"));
         return rows;
     }();
     return table;

@@ -4,6 +4,7 @@
 #include "capture/region_screenshot.h"
 #include "cloud/batch_handwriting.h"
 #include "cloud/effects.h"
+#include "cloud/endpoints.h"
 #include "cloud/recognition.h"
 #include "cloud/region_removal.h"
 #include "cutout/handlers.h"
@@ -58,7 +59,7 @@ Operation effect(const char* handler, const char* label, const char* cliName, co
 Operation styleTransfer(const char* handler, const char* label, const char* option,
                         const char* nameFormat)
 {
-    return effect(handler, label, option, "/rest/2.0/image-process/v1/style_trans", nameFormat,
+    return effect(handler, label, option, platform::kStyleTransferPath, nameFormat,
                   {{"option", option}});
 }
 
@@ -210,8 +211,8 @@ QList<Control> buildPanel()
         button("b4wave", 15, 5, 0,
                styleTransfer("Tx2wave", "神奈川冲浪里油画", "wave", "%s-神奈川冲浪里油画风.png")),
         button("b1xtss", 15, 6, 0,
-               effect("HeibaiTXShangse", "黑白图上色", "colourize",
-                      "/rest/2.0/image-process/v1/colourize", "%s-黑白图上色后.png")),
+               effect("HeibaiTXShangse", "黑白图上色", "colourize", platform::kColourizePath,
+                      "%s-黑白图上色后.png")),
         button("b5lavender", 15, 7, 0,
                styleTransfer("Tx2lavender", "薰衣草油画风", "lavender", "%s-薰衣草油画风.png")),
         button("b6mononoke", 15, 8, 0,
@@ -221,24 +222,22 @@ QList<Control> buildPanel()
         button("b8gothic", 15, 10, 0,
                styleTransfer("Tx2gothic", "哥特油画风格", "gothic", "%s-哥特油画风.png")),
         button("b10quwu", 15, 11, 0,
-               withLocal(effect("quwu", "图像去雾", "dehaze", "/rest/2.0/image-process/v1/dehaze",
-                                "%s-图像去雾.png"),
-                         pictureJob(engine::dehaze))),
+               withLocal(
+                   effect("quwu", "图像去雾", "dehaze", platform::kDehazePath, "%s-图像去雾.png"),
+                   pictureJob(engine::dehaze))),
         button("b11Wusunfangda", 15, 12, 0,
-               enlarging(effect("Wusunfangda", "无损放大", "enlarge",
-                                "/rest/2.0/image-process/v1/image_quality_enhance",
+               enlarging(effect("Wusunfangda", "无损放大", "enlarge", platform::kQualityEnhancePath,
                                 "%s-无损放大.png"))),
         button("b12LashenXiufu", 15, 13, 0,
-               effect("LashenXiufu", "拉伸图恢复", "stretch",
-                      "/rest/2.0/image-process/v1/stretch_restore", "%s-拉伸图恢复.png")),
+               effect("LashenXiufu", "拉伸图恢复", "stretch", platform::kStretchRestorePath,
+                      "%s-拉伸图恢复.png")),
         button("b12QinxiduZQ", 15, 14, 0,
                withLocal(effect("QinxiduZQ", "清晰度增强", "sharpen",
-                                "/rest/2.0/image-process/v1/image_definition_enhance",
-                                "%s-清晰度增强.png"),
+                                platform::kDefinitionEnhancePath, "%s-清晰度增强.png"),
                          pictureJob(engine::sharpen))),
         button("b13SecaiZQ", 15, 15, 0,
-               withLocal(effect("SecaiZQ", "色彩增强", "colour",
-                                "/rest/2.0/image-process/v1/color_enhance", "%s-色彩增强.png"),
+               withLocal(effect("SecaiZQ", "色彩增强", "colour", platform::kColourEnhancePath,
+                                "%s-色彩增强.png"),
                          pictureJob(engine::enhanceColour))),
         button("b15sgkoutu", 15, 16, 0,
                withLocal(cutoutForms(cutoutService), engine::cutoutJob(),
@@ -276,9 +275,8 @@ QList<Control> buildPanel()
         button("b14quzao", 15, 19, 0, denoising()),
         entry("sizeofzao", Entry::Denoise, 20, 19, 1, "var6base2lie"),
         button("b11qudiwen", 15, 19, 2,
-               withLocal(effect("qudiwen", "文档图片去底纹", "docclean",
-                                "/rest/2.0/image-process/v1/doc_repair", "%s-去除底纹.png", {},
-                                "result"),
+               withLocal(effect("qudiwen", "文档图片去底纹", "docclean", platform::kDocRepairPath,
+                                "%s-去除底纹.png", {}, "result"),
                          pictureJob(engine::cleanDocument))),
         button("b11pinjiezx", 15, 19, 3,
                tool(operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder,
@@ -303,7 +301,7 @@ QList<Control> buildPanel()
                  "ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)",
                  {Entry::Rows, Entry::Columns})),
         button("b9RXdmh", 15, 20, 0,
-               effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
+               effect("Tx2RXdmh", "人像动漫化", "anime", platform::kSelfieAnimePath,
                       "%s-人像动漫化.png")),
         button(
             "b2cartoon", 15, 20, 1,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cloud/endpoints.h"
 #include "cloud/platform.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
@@ -15,10 +16,10 @@
 // member names. Requests here are values and readers; the handlers decide what a failure means.
 namespace qm::painting {
 
-inline constexpr char kSubmitPath[] = "/rpc/2.0/ernievilg/v1/txt2img";
-inline constexpr char kFetchPath[] = "/rpc/2.0/ernievilg/v1/getImg";
-inline constexpr char kSubmitPathAdv[] = "/rpc/2.0/ernievilg/v1/txt2imgv2";
-inline constexpr char kFetchPathAdv[] = "/rpc/2.0/ernievilg/v1/getImgv2";
+using platform::kFetchPath;
+using platform::kFetchPathAdv;
+using platform::kSubmitPath;
+using platform::kSubmitPathAdv;
 
 // First form: {"text", "style", "resolution", "num"}.
 net::JsonValue submitBody(const QString& text, const QString& style, const QString& resolution,
