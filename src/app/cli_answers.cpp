@@ -23,49 +23,31 @@ QString nameStartingWithStem(const QString& suggested, const QString& stem)
                 : suggested);
 }
 
-bool ArgumentAnswers::answer(Workbench& wb, const Asks& asks)
+void ArgumentAnswers::show(const Ask& ask)
 {
-    for (const Ask& ask : asks) {
-        QString answer;
-        switch (ask.kind) {
-        case Ask::Kind::Box:
-            if (saysBoxes) {
-                Console().err(
-                    withoutSecrets(QStringLiteral("%1：%2").arg(ask.title, ask.text), settings));
-            }
-            continue;
-        case Ask::Kind::Check:
-            if (!ask.check(wb)) {
-                return false;
-            }
-            continue;
-        case Ask::Kind::File:
-            break; // no operand names it
-        case Ask::Kind::Folder:
-            if (!folders.isEmpty()) {
-                answer = folders.takeFirst();
-            }
-            break;
-        case Ask::Kind::Save: {
-            // A script chose the folder, not the name: an earlier result is kept, never
-            // replaced, and a run writing into the same folder at the same moment claims a name
-            // of its own.
-            const QString suggested = wb.picture.suggestedName(ask.save.initialName);
-            claims.push_back(claimFreeName(
-                QDir(outputFolder)
-                    .filePath(withDefaultSuffix(nameStartingWithStem(suggested, resultStem),
-                                                ask.save.defaultSuffix))));
-            answer = claims.back().path;
-            break;
-        }
-        }
-        if (answer.isEmpty()) {
-            wb.cancelled(ask.dialog);
-            return false;
-        }
-        wb.request.choose(ask.dialog, answer);
+    if (saysBoxes) {
+        Console().err(withoutSecrets(QStringLiteral("%1：%2").arg(ask.title, ask.text), settings));
     }
-    return true;
+}
+
+QString ArgumentAnswers::chosenFor(Workbench& wb, const Ask& ask)
+{
+    switch (ask.kind) {
+    case Ask::Kind::File:
+        return {}; // no operand names it
+    case Ask::Kind::Folder:
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    default: {
+        // A script chose the folder, not the name: an earlier result is kept, never replaced,
+        // and a run writing into the same folder at the same moment claims a name of its own.
+        const QString suggested = wb.picture.suggestedName(ask.save.initialName);
+        claims.push_back(claimFreeName(
+            QDir(outputFolder)
+                .filePath(withDefaultSuffix(nameStartingWithStem(suggested, resultStem),
+                                            ask.save.defaultSuffix))));
+        return claims.back().path;
+    }
+    }
 }
 
 void ArgumentAnswers::releaseEmptyClaims()

@@ -16,7 +16,7 @@ namespace qm::app {
 // (the next free one when the suggested name is taken), started with the picture's stem; a folder
 // is the next operand given. A file nobody gave ends the run as a cancel. Boxes go to standard
 // error, or nowhere for a tool (its boxes only introduce what its operands answer).
-class ArgumentAnswers
+class ArgumentAnswers : public Answers
 {
 public:
     QString outputFolder; // where results go
@@ -26,7 +26,9 @@ public:
     const Settings* settings = nullptr; // whose keys are masked in what is printed
     std::vector<WrittenResult> claims;  // the names claimed, in order
 
-    bool answer(Workbench& wb, const Asks& asks);
+    bool answer(Workbench& wb, const Asks& asks) { return answerAsks(wb, asks, *this); }
+    void show(const Ask& ask) override;
+    QString chosenFor(Workbench& wb, const Ask& ask) override;
     // Gives back the claims of a run that wrote nothing into them.
     void releaseEmptyClaims();
 };

@@ -12,6 +12,8 @@ namespace qm::painting {
 // The two task painters' asks: their keys and the title checked, then the box that says the
 // painting takes a while and opens in the browser.
 Asks titlePaintingAsks();
+// What both ask: the keys and the title checked, then the box with opening.
+Asks taskPaintingAsks(const QString& opening);
 Asks referencePaintingAsks();
 
 // "BDY-AI创作": one painting of the title in the style entry's style, through the task protocol's

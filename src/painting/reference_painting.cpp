@@ -50,12 +50,7 @@ void maingetaiadv(Workbench& wb, PaintingRun& run)
 
 Asks referencePaintingAsks()
 {
-    return {Ask::refuseUnless([](Workbench& wb) {
-                wb.requireSettings({QStringLiteral("bdhost")});
-                wb.requireCredentials(CredentialSet::Painting);
-                platform::checkPaintingTitle(wb.entries.text(Entry::Title));
-            }),
-            Ask::box(kTip, kOpening)};
+    return taskPaintingAsks(kOpening);
 }
 
 void paintFromReference(Workbench& wb)

@@ -38,14 +38,19 @@ void maingetai(Workbench& wb, PaintingRun& run)
     wb.painting.myaizplink = pictureAddressFrom(reply);
 }
 
-Asks titlePaintingAsks()
+Asks taskPaintingAsks(const QString& opening)
 {
     return {Ask::refuseUnless([](Workbench& wb) {
                 wb.requireSettings({QStringLiteral("bdhost")});
                 wb.requireCredentials(CredentialSet::Painting);
                 platform::checkPaintingTitle(wb.entries.text(Entry::Title));
             }),
-            Ask::box(kTip, kOpening)};
+            Ask::box(kTip, opening)};
+}
+
+Asks titlePaintingAsks()
+{
+    return taskPaintingAsks(kOpening);
 }
 
 void paintFromTitle(Workbench& wb)

@@ -88,33 +88,21 @@ Ask Ask::pairedWithNextAsk() const
     return ask;
 }
 
-bool askPerson(Workbench& wb, const Asks& asks)
+bool answerAsks(Workbench& wb, const Asks& asks, Answers& answers)
 {
     std::optional<DialogKind> cancelled;
     for (const Ask& ask : asks) {
-        QString answer;
-        switch (ask.kind) {
-        case Ask::Kind::Box:
-            wb.desktop.message(ask.title, ask.text);
+        if (ask.kind == Ask::Kind::Box) {
+            answers.show(ask);
             continue;
-        case Ask::Kind::Check:
+        }
+        if (ask.kind == Ask::Kind::Check) {
             if (!ask.check(wb)) {
                 return false;
             }
             continue;
-        case Ask::Kind::File:
-            answer = wb.desktop.openFile(ask.dialog, ask.title);
-            break;
-        case Ask::Kind::Folder:
-            answer = wb.desktop.chooseFolder(ask.dialog, ask.title);
-            break;
-        case Ask::Kind::Save: {
-            SaveDialog dialog = ask.save;
-            dialog.initialName = wb.picture.suggestedName(dialog.initialName);
-            answer = wb.desktop.saveFile(dialog);
-            break;
         }
-        }
+        const QString answer = answers.chosenFor(wb, ask);
         if (answer.isEmpty() && !cancelled) {
             cancelled = ask.dialog;
         }
@@ -125,6 +113,40 @@ bool askPerson(Workbench& wb, const Asks& asks)
         wb.request.choose(ask.dialog, answer);
     }
     return true;
+}
+
+namespace {
+
+class PersonAtDesktop : public Answers
+{
+public:
+    explicit PersonAtDesktop(Desktop& desktop) : desktop_(desktop) {}
+    void show(const Ask& ask) override { desktop_.message(ask.title, ask.text); }
+    QString chosenFor(Workbench& wb, const Ask& ask) override
+    {
+        switch (ask.kind) {
+        case Ask::Kind::File:
+            return desktop_.openFile(ask.dialog, ask.title);
+        case Ask::Kind::Folder:
+            return desktop_.chooseFolder(ask.dialog, ask.title);
+        default: {
+            SaveDialog dialog = ask.save;
+            dialog.initialName = wb.picture.suggestedName(dialog.initialName);
+            return desktop_.saveFile(dialog);
+        }
+        }
+    }
+
+private:
+    Desktop& desktop_;
+};
+
+} // namespace
+
+bool askPerson(Workbench& wb, const Asks& asks)
+{
+    PersonAtDesktop person(wb.desktop);
+    return answerAsks(wb, asks, person);
 }
 
 } // namespace qm

@@ -74,9 +74,23 @@ private:
     std::map<DialogKind, QString> chosen_;
 };
 
-// Asks a person through the desktop, in the order declared. False when a dialog was cancelled
-// (recorded in the outcome) or a check ended the run; a refusal throws Failure before the next
-// question.
+// Who answers an operation's questions: a person through the desktop, or the command line's
+// arguments. The order, the checks and what a cancel means are the same for both (answerAsks).
+class Answers
+{
+public:
+    virtual ~Answers() = default;
+    // A box to read first.
+    virtual void show(const Ask& ask) = 0;
+    // The path that answers a file, folder or save ask; empty: none (a cancel).
+    virtual QString chosenFor(Workbench& wb, const Ask& ask) = 0;
+};
+
+// Goes through the asks in the order declared, filling wb.request. False when a dialog was
+// cancelled (recorded in the outcome) or a check ended the run; a refusal throws Failure before
+// the next question.
+bool answerAsks(Workbench& wb, const Asks& asks, Answers& answers);
+// answerAsks with a person at the desktop.
 bool askPerson(Workbench& wb, const Asks& asks);
 
 } // namespace qm
