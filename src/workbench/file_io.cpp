@@ -11,7 +11,8 @@
 
 namespace qm {
 
-void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
+std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buffer,
+                                            qint64 maxBytes)
 {
     const auto why = [&](const QString& cause) {
         return Failure::file(Failure::FileStep::Read, path, cause);
@@ -19,27 +20,27 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
     // Checked before the open, which is where a named pipe would wait for a writer forever.
     const QFileInfo info(path);
     if (info.isDir()) {
-        throw why(QStringLiteral("这是一个文件夹"));
+        return why(QStringLiteral("这是一个文件夹"));
     }
     if (info.exists() && !info.isFile()) {
-        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
+        return why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     if (!info.exists()) {
-        throw why(QStringLiteral("文件不存在"));
+        return why(QStringLiteral("文件不存在"));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
+        return why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
     }
     if (file.isSequential()) {
-        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
+        return why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     const auto tooLarge = [&] {
         return why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (qint64(1024) * 1024)));
     };
     const qint64 size = file.size();
     if (size > maxBytes) {
-        throw tooLarge();
+        return tooLarge();
     }
     buffer.resize(qsizetype(size));
     qint64 done = 0;
@@ -51,23 +52,38 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
         done += got;
     }
     if (done != size || file.error() != QFileDevice::NoError) {
-        throw why(file.errorString());
+        return why(file.errorString());
     }
     // A file that grew after its size was taken is read no further than the cap.
     char more = 0;
     if (file.read(&more, 1) > 0) {
         if (size >= maxBytes) {
-            throw tooLarge();
+            return tooLarge();
         }
-        throw why(QStringLiteral("文件在读取时被改动"));
+        return why(QStringLiteral("文件在读取时被改动"));
+    }
+    return std::nullopt;
+}
+
+FailureOr<QByteArray> tryReadWholeFile(const QString& path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    if (std::optional<Failure> failure = tryReadWholeFileInto(path, bytes, maxBytes)) {
+        return std::move(*failure);
+    }
+    return bytes;
+}
+
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
+{
+    if (std::optional<Failure> failure = tryReadWholeFileInto(path, buffer, maxBytes)) {
+        throw *failure;
     }
 }
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
-    QByteArray bytes;
-    readWholeFileInto(path, bytes, maxBytes);
-    return bytes;
+    return tryReadWholeFile(path, maxBytes).valueOrThrow();
 }
 
 QStringList sortedRegularFileNames(const QString& folder)
