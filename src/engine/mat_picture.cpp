@@ -4,6 +4,7 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "codec/purpose.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
@@ -13,11 +14,6 @@
 namespace qm::engine {
 
 namespace {
-
-Failure unreadable(const QString& path, const codec::CodecError& error)
-{
-    return Failure::picture(shownPath(path), error);
-}
 
 codec::Limits engineLimits()
 {
@@ -32,27 +28,29 @@ RgbPicture readPicture(const QString& path, bool keepLayout)
         throw Failure::step(Fault::PictureMissing, {shownPath(path)});
     }
     const QByteArray bytes = readWholeFile(path);
-    RgbPicture result;
-    try {
-        // The sides from the header first, so the refusal names this engine's own limit and
-        // costs no decoding.
-        const codec::Limits limits = engineLimits();
-        const codec::PictureInfo info =
-            codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
-        if (qint64(info.width) * info.height > limits.maxPixels) {
-            throw Failure::step(Fault::OverLocalLimit,
-                                {shownPath(path), QString::number(info.width),
-                                 QString::number(info.height),
-                                 QString::number(limits.maxPixels / 10'000)});
-        }
-        codec::Picture picture = codec::decodeUpright(bytes, limits);
-        // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
-        result.pixels = picture.layout() == codec::Layout::Rgb || keepLayout
-                            ? std::move(picture)
-                            : codec::converted(picture, codec::Layout::Rgb);
-    } catch (const codec::CodecError& error) {
-        throw unreadable(path, error);
+    const auto unreadable = [&](const codec::CodecError& error) {
+        return Failure::picture(shownPath(path), error);
+    };
+    // The sides from the header first, so the refusal names this engine's own limit and costs no
+    // decoding.
+    const codec::Limits limits = engineLimits();
+    const codec::PictureInfo info = translated<codec::CodecError>(
+        [&] { return codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool)); }, unreadable);
+    if (qint64(info.width) * info.height > limits.maxPixels) {
+        throw Failure::step(Fault::OverLocalLimit, {shownPath(path), QString::number(info.width),
+                                                    QString::number(info.height),
+                                                    QString::number(limits.maxPixels / 10'000)});
     }
+    RgbPicture result;
+    result.pixels = translated<codec::CodecError>(
+        [&] {
+            codec::Picture picture = codec::decodeUpright(bytes, limits);
+            // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
+            return picture.layout() == codec::Layout::Rgb || keepLayout
+                       ? std::move(picture)
+                       : codec::converted(picture, codec::Layout::Rgb);
+        },
+        unreadable);
     const int channels = codec::bytesPerPixel(result.pixels.layout());
     result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC(channels),
                          result.pixels.bits(), size_t(result.pixels.stride()));
@@ -65,15 +63,17 @@ QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
     const codec::Layout layout = grey                      ? codec::Layout::Grey
                                  : picture.channels() == 4 ? codec::Layout::Rgba
                                                            : codec::Layout::Rgb;
-    try {
-        // A grey picture cannot carry a colour profile.
-        return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
-                                                 qsizetype(picture.step), layout,
-                                                 grey ? QByteArray() : icc},
-                                codec::PngEffort::Fast);
-    } catch (const codec::CodecError& error) {
-        throw Failure::encoding(QStringLiteral("结果"), QStringLiteral("PNG"), error);
-    }
+    return translated<codec::CodecError>(
+        [&] {
+            // A grey picture cannot carry a colour profile.
+            return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
+                                                     qsizetype(picture.step), layout,
+                                                     grey ? QByteArray() : icc},
+                                    codec::PngEffort::Fast);
+        },
+        [](const codec::CodecError& error) {
+            return Failure::encoding(QStringLiteral("结果"), QStringLiteral("PNG"), error);
+        });
 }
 
 } // namespace qm::engine
