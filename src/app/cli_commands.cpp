@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli_commands.h"
 
+#include "app/cli_answers.h"
 #include "app/terminal_desktop.h"
 #include "core/catalogue.h"
 #include "core/operation_run.h"
@@ -193,18 +194,24 @@ int runApply(const QStringList& arguments)
     core::Session& session = view.session;
     Workbench& wb = session.workbench();
 
+    // The same request as the window's, answered from the arguments.
+    ArgumentAnswers answers;
+    answers.settings = &settings;
+    const core::Answerer answerer = [&answers](Workbench& w, const Asks& asks) {
+        return answers.answer(w, asks);
+    };
     const QStringList files = positional.mid(1);
     TerminalBar bar(int(files.size()));
     int failed = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         bar.show(i, QFileInfo(file).fileName());
-        desktop.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
-        desktop.resultStem = stemOf(file);
+        answers.outputFolder = folder.isEmpty() ? QFileInfo(file).absolutePath() : folder;
+        answers.resultStem = stemOf(file);
         desktop.takeSettingsDetails(); // what an earlier file's run was offered is not this one's
         const core::RunEnd end = session.dispatch(effect->label, [&] {
             wb.picture.choose(file);
-            core::runOperation(wb, *effect);
+            core::runOperation(wb, *effect, answerer);
         });
         QString reason = end.failure.value_or(QString());
         bar.clear();
@@ -214,7 +221,7 @@ int runApply(const QStringList& arguments)
                 terminal().out(QStringLiteral("成功：%1 → %2（%3）")
                                    .arg(shownPath(file), shownPath(result.path),
                                         qm::engineName(wb.outcome.engine) +
-                                            renamedNote(desktop.claims, result.path)));
+                                            renamedNote(answers.claims, result.path)));
             }
         } else {
             ++failed;
@@ -225,7 +232,7 @@ int runApply(const QStringList& arguments)
             sayFailure(desktop, QStringLiteral("失败：%1：%2").arg(shownPath(file), reason),
                        settings);
         }
-        desktop.releaseEmptyClaims();
+        answers.releaseEmptyClaims();
     }
     bar.clear();
     return failed == 0 ? 0 : kFailed;
@@ -307,15 +314,20 @@ int runTools(const QStringList& arguments)
     TerminalSession view(*loaded, entries);
     view.desktop.drawsProgress = true;
     view.desktop.saysMessages = false;
-    view.desktop.folderAnswers = {folder};
     view.console.saysDiagnostics = false; // the handlers' own lines repeat the boxes
-    // The same run as the tool's button in the window, its dialogs answered by the operands.
+    // The same run as the tool's button in the window, its questions answered by the operands.
+    ArgumentAnswers answers;
+    answers.settings = &*loaded;
+    answers.saysBoxes = false;
+    answers.folders = {folder};
     Workbench& wb = view.session.workbench();
     const core::RunEnd end = view.session.dispatch(tool->label, [&] {
         if (tool->toolInput == core::ToolInput::Picture) {
             wb.picture.choose(input);
         }
-        core::runOperation(wb, *tool);
+        core::runOperation(wb, *tool, [&answers](Workbench& w, const Asks& asks) {
+            return answers.answer(w, asks);
+        });
     });
     const Outcome& outcome = wb.outcome;
     for (const WrittenResult& result : outcome.written) {

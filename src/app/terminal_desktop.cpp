@@ -13,48 +13,20 @@
 
 namespace qm::app {
 
+// Nobody answers a dialog here: the arguments answered the run's questions before it started.
 QString TerminalDesktop::openFile(DialogKind, const QString&)
 {
     return {};
 }
 
-QString nameStartingWithStem(const QString& suggested, const QString& stem)
+QString TerminalDesktop::saveFile(const SaveDialog&)
 {
-    if (stem.isEmpty() || suggested.startsWith(stem + QLatin1Char('-'))) {
-        return suggested;
-    }
-    // "未命名" says the name is still to be given: the picture's stem gives it.
-    const QString unnamed = QStringLiteral("未命名");
-    return stem + QLatin1Char('-') +
-           (suggested.startsWith(unnamed) && suggested.size() > unnamed.size()
-                ? suggested.mid(unnamed.size())
-                : suggested);
-}
-
-QString TerminalDesktop::saveFile(const SaveDialog& dialog)
-{
-    // A script chose the folder, not the name: an earlier result is kept, never replaced, and a
-    // run writing into the same folder at the same moment claims a name of its own.
-    claims.push_back(claimFreeName(
-        QDir(outputFolder)
-            .filePath(withDefaultSuffix(nameStartingWithStem(dialog.initialName, resultStem),
-                                        dialog.defaultSuffix))));
-    return claims.back().path;
-}
-
-void TerminalDesktop::releaseEmptyClaims()
-{
-    for (const WrittenResult& claim : claims) {
-        if (QFileInfo(claim.path).size() == 0) {
-            QFile::remove(claim.path);
-        }
-    }
-    claims.clear();
+    return {};
 }
 
 QString TerminalDesktop::chooseFolder(DialogKind, const QString&)
 {
-    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    return {};
 }
 
 void TerminalDesktop::message(const QString& title, const QString& text)

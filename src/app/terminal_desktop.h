@@ -26,18 +26,13 @@ private:
     int width_ = 0;
 };
 
-// The desktop of a run from the command line: nobody answers dialogs, so a save dialog is
-// answered with a name claimed in the output folder (the next free one when the suggested name is
-// taken) and the folder dialog with the folder given; results are recorded instead of opened, no
-// program is started and nobody waits for pauses that only let a person watch. The waits before a
-// request is sent again do wait, counting down on standard error.
+// The desktop of a run from the command line. Its questions were answered by the arguments
+// before it started (ArgumentAnswers), so no dialog is answered here; results are recorded
+// instead of opened, no program is started and nobody waits for pauses that only let a person
+// watch. The waits before a request is sent again do wait, counting down on standard error.
 class TerminalDesktop : public Desktop
 {
 public:
-    QString outputFolder;               // where save dialogs put their results
-    QString resultStem;                 // each result's name starts with it; empty: as suggested
-    QStringList folderAnswers;          // answers to folder dialogs, in order
-    std::vector<WrittenResult> claims;  // the names save dialogs claimed, in order
     QStringList openedPaths;            // what the window would have opened
     const Settings* settings = nullptr; // whose keys are masked in what is printed
     bool drawsProgress = false; // a run's own progress as a bar (a run of its own, not a file's)
@@ -45,8 +40,6 @@ public:
     // or repeat what its lines say, so a tool's run leaves them out.
     bool saysMessages = true;
 
-    // Gives back the claims of a run that wrote nothing into them.
-    void releaseEmptyClaims();
     // The lines that follow a failure's sentence when the settings were offered: where the keys
     // go and which ones lack. Empty when none were offered since the last call.
     QStringList takeSettingsDetails();
@@ -74,10 +67,6 @@ private:
     std::optional<TerminalBar> bar_;
     QStringList settingsDetails_;
 };
-
-// The suggested name, started with the picture's stem unless it already is: a run of several
-// pictures must tell their results apart by name.
-QString nameStartingWithStem(const QString& suggested, const QString& stem);
 
 // Handlers' diagnostic lines go to standard error, so standard output holds the results alone.
 class TerminalConsole : public Console

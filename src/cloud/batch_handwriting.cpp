@@ -61,20 +61,27 @@ FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
     return written;
 }
 
+Asks handwritingFolderAsks()
+{
+    return {
+        Ask::box(QStringLiteral("注意"), QStringLiteral("先选择原件图片位置.再选择输出位置")),
+        // Missing keys are named before the user picks folders, not in the middle of a batch.
+        Ask::refuseUnless([](Workbench& wb) {
+            wb.requireSettings({QStringLiteral("bdhost")});
+            wb.requireCredentials(CredentialSet::Handwriting);
+        }),
+        Ask::folder(DialogKind::HandwritingSource, QStringLiteral("选择原件jpg png jpeg位置"))
+            .pairedWithNextAsk(),
+        Ask::folder(DialogKind::HandwritingOutput, QStringLiteral("选择输出图片位置")),
+    };
+}
+
 void removeHandwritingInFolder(Workbench& wb)
 {
-    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("先选择原件图片位置.再选择输出位置"));
-    // Missing keys are named before the user picks folders, not in the middle of a batch.
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Handwriting);
-    const QString source = wb.desktop.chooseFolder(DialogKind::HandwritingSource,
-                                                   QStringLiteral("选择原件jpg png jpeg位置"));
-    const QString output =
-        wb.desktop.chooseFolder(DialogKind::HandwritingOutput, QStringLiteral("选择输出图片位置"));
-    if (source.isEmpty() || output.isEmpty()) {
-        return wb.cancelled(source.isEmpty() ? DialogKind::HandwritingSource
-                                             : DialogKind::HandwritingOutput);
-    }
+    const QString source = wb.request.chosen(DialogKind::HandwritingSource);
+    const QString output = wb.request.chosen(DialogKind::HandwritingOutput);
 
     // Taken once, before anything is written: results landing in the source folder wait for the
     // next run.

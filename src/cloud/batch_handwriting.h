@@ -10,7 +10,9 @@
 
 namespace qm::cloud {
 
-// "批量文档图去手写": every picture of a chosen folder cleaned into a chosen output folder.
+// "批量文档图去手写" asks its note, the keys, then the folder of documents and the output folder.
+Asks handwritingFolderAsks();
+// Every picture of the chosen folder cleaned into the chosen output folder.
 void removeHandwritingInFolder(Workbench& wb);
 
 // One picture: a fresh token, the handwriting-removal request, the result written to

@@ -19,12 +19,19 @@ struct Effect
     CredentialSet credentials = CredentialSet::Effects;
 };
 
-// Token, the one-picture request, then save and open.
+// What an effect asks before it runs: its keys checked, then where its result goes.
+Asks effectAsks(const Effect& effect);
+// Token, the one-picture request, then save and open where the person chose.
 void runEffect(Workbench& wb, const Effect& effect);
 
-// The three effects with steps of their own, each saving its result as nameFormat says.
-void denoise(Workbench& wb, const QString& nameFormat);
-void customStyle(Workbench& wb, const QString& nameFormat);
-void removeHandwriting(Workbench& wb, const QString& nameFormat);
+// The asks of an effect with steps of its own that saves one result as nameFormat says.
+Asks savedAsks(const QString& nameFormat, CredentialSet set = CredentialSet::Effects);
+// The custom style's: its note, the keys, the second (style) picture, where the result goes.
+Asks customStyleAsks(const QString& nameFormat);
+
+// The three effects with steps of their own.
+void denoise(Workbench& wb);
+void customStyle(Workbench& wb);
+void removeHandwriting(Workbench& wb);
 
 } // namespace qm::cloud

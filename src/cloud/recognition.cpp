@@ -46,12 +46,7 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString endpoint = QString::fromLatin1(twin.endpoint);
     platform::checkSettings(wb, CredentialSet::Recognition);
     const QByteArray picture = platform::preparedPicture(wb, endpoint, wb.picture.readAll());
-    // Where the report goes is asked before a token or the paid request is spent.
-    SaveDialog dialog;
-    dialog.kind = DialogKind::Report;
-    dialog.initialName = twin.reportName;
-    dialog.defaultSuffix = QStringLiteral("txt");
-    const SaveTarget target = askWhereToSave(wb, dialog);
+    const SaveTarget target = chosenTarget(wb, DialogKind::Report);
     // A refused token goes out as "None"; the service's refusal of it then asks for a new token
     // once more, and that request names the key at fault.
     QString token = platform::accessTokenByPost(wb, CredentialSet::Recognition)
@@ -90,6 +85,31 @@ QString reportLines(QString reply)
     reply.replace(QStringLiteral("},{"), lineFeed);
     reply.replace(QStringLiteral("}],"), lineFeed);
     return reply;
+}
+
+namespace {
+
+Asks reportAsks(const Recognition& twin)
+{
+    SaveDialog dialog;
+    dialog.kind = DialogKind::Report;
+    dialog.initialName = twin.reportName;
+    dialog.defaultSuffix = QStringLiteral("txt");
+    return {Ask::refuseUnless(
+                [](Workbench& wb) { platform::checkSettings(wb, CredentialSet::Recognition); }),
+            pictureCheck(), Ask::saveAs(dialog)};
+}
+
+} // namespace
+
+Asks animalAsks()
+{
+    return reportAsks(kAnimal);
+}
+
+Asks plantAsks()
+{
+    return reportAsks(kPlant);
 }
 
 void recogniseAnimal(Workbench& wb)

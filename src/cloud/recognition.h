@@ -7,7 +7,10 @@
 
 namespace qm::cloud {
 
-// "这是啥动物" / "这是啥植物": the classification service's answer saved as a text report.
+// "这是啥动物" / "这是啥植物": the classification service's answer saved as a text report where
+// the person chose (asked with the keys checked before).
+Asks animalAsks();
+Asks plantAsks();
 void recogniseAnimal(Workbench& wb);
 void recognisePlant(Workbench& wb);
 

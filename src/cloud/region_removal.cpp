@@ -10,6 +10,7 @@
 #include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
+#include "workbench/file_io.h"
 #include "workbench/guard.h"
 #include "workbench/region_entries.h"
 #include "workbench/save_and_open.h"
@@ -83,9 +84,8 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
         });
 }
 
-void removeRegion(Workbench& wb, const QString& nameFormat)
+void removeRegion(Workbench& wb)
 {
-    measureRegionWhileMissing(wb);
     const QByteArray file = wb.picture.readAll();
     const platform::FittedPicture fitted =
         platform::fitPicture(file, platform::limitsFor(QString::fromLatin1(kInpaintingPath)));
@@ -99,9 +99,8 @@ void removeRegion(Workbench& wb, const QString& nameFormat)
     const Sent sent = scaled ? carried(wb, fitted, left, top, right, bottom, onPhoto)
                              : Sent{left, top, difference(right, left), difference(bottom, top)};
 
-    // Everything checked here is checked before the person is asked where to save, and that
-    // before a token is spent.
-    const SaveTarget target = askWhereToSave(wb, nameFormat);
+    // Everything checked here is checked before a token is spent.
+    const SaveTarget target = chosenTarget(wb);
     QString token = platform::accessToken(wb, CredentialSet::Effects);
 
     wb.console.out(QStringLiteral("left:%1").arg(sent.left));
@@ -137,15 +136,31 @@ const GuardBox kInputGuard{QStringLiteral("注意"), QStringLiteral("缺少区�
 
 } // namespace
 
-void removeMarkedRegion(Workbench& wb, const QString& nameFormat)
+Asks regionRemovalAsks(const QString& nameFormat)
 {
-    wb.desktop.message(QStringLiteral("注意"),
-                       QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
-                                      "区域的坐标后填写 然后本点击区域去除按钮。."));
-    // Missing keys get their own message naming the setting, not the guard's vague one.
+    return {
+        Ask::box(QStringLiteral("注意"), regionRemovalNote()),
+        // Missing keys get their own message naming the setting, not the guard's vague one.
+        Ask::refuseUnless([](Workbench& wb) {
+            wb.requireSettings({QStringLiteral("bdhost")});
+            wb.requireCredentials(CredentialSet::Effects);
+        }),
+        Ask::goOnIf([](Workbench& wb) {
+            return guarded(wb, kInputGuard, [&wb] {
+                checkWholeFile(wb.picture.path()); // the rectangle is on it
+                measureRegionWhileMissing(wb);
+                readRegionEntries(wb.entries);
+            });
+        }),
+        Ask::saveAs(nameFormat),
+    };
+}
+
+void removeMarkedRegion(Workbench& wb)
+{
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Effects);
-    guarded(wb, kInputGuard, [&] { removeRegion(wb, nameFormat); });
+    guarded(wb, kInputGuard, [&] { removeRegion(wb); });
 }
 
 } // namespace qm::cloud

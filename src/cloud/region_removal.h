@@ -5,9 +5,10 @@
 
 namespace qm::cloud {
 
-// "区域去除": erases the typed rectangle of the current picture through the inpainting service.
-// While a coordinate is missing it starts the paint program to read coordinates off. The result
-// is saved as nameFormat says.
-void removeMarkedRegion(Workbench& wb, const QString& nameFormat);
+// "区域去除" asks first: its note, the keys, the rectangle's entries (while a coordinate is
+// missing the paint program starts, to read coordinates off), then where its result goes.
+Asks regionRemovalAsks(const QString& nameFormat);
+// Erases the typed rectangle of the current picture through the inpainting service.
+void removeMarkedRegion(Workbench& wb);
 
 } // namespace qm::cloud

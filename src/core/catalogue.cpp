@@ -27,12 +27,13 @@ QStringList aiPlatform(CredentialSet set)
     return {QStringLiteral("bdhost"), names.apiKeyName(set), names.secretKeyName(set)};
 }
 
-Operation operation(const char* handler, const char* label, Handler run)
+Operation operation(const char* handler, const char* label, Handler run, Asks asks = {})
 {
     Operation op;
     op.handler = QString::fromLatin1(handler);
     op.label = QString::fromUtf8(label);
     op.run = std::move(run);
+    op.asks = std::move(asks);
     return op;
 }
 
@@ -49,6 +50,7 @@ Operation effect(const char* handler, const char* label, const char* cliName, co
     op.endpoint = QString::fromLatin1(endpoint);
     const cloud::Effect effect{op.endpoint, std::move(fields), QString::fromLatin1(resultMember),
                                op.nameFormat, CredentialSet::Effects};
+    op.asks = cloud::effectAsks(effect);
     op.run = [effect](Workbench& wb) { cloud::runEffect(wb, effect); };
     return op;
 }
@@ -60,14 +62,24 @@ Operation styleTransfer(const char* handler, const char* label, const char* opti
                   {{"option", option}});
 }
 
-// An operation whose steps are its own, which it is given its result's name for.
+// An operation whose steps are its own, whose asks are given its result's name.
 Operation named(const char* handler, const char* label, const char* nameFormat,
-                void (*run)(Workbench&, const QString&))
+                void (*run)(Workbench&), Asks (*asks)(const QString& nameFormat))
 {
-    Operation op = operation(handler, label, {});
+    Operation op = operation(handler, label, run);
     op.nameFormat = QString::fromUtf8(nameFormat);
-    op.run = [run, format = op.nameFormat](Workbench& wb) { run(wb, format); };
+    op.asks = asks(op.nameFormat);
     return op;
+}
+
+Asks effectsKeysThenSave(const QString& nameFormat)
+{
+    return cloud::savedAsks(nameFormat, CredentialSet::Effects);
+}
+
+Asks handwritingKeysThenSave(const QString& nameFormat)
+{
+    return cloud::savedAsks(nameFormat, CredentialSet::Handwriting);
 }
 
 Operation withLocal(Operation op, engine::JobMaker job, const char* note = "")
@@ -136,9 +148,9 @@ Operation windowOwn(const char* handler, const char* label)
 
 Operation regionRemoval()
 {
-    Operation op =
-        onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png", cloud::removeMarkedRegion),
-                   aiPlatform(CredentialSet::Effects), "inpaint");
+    Operation op = onPlatform(named("quyubetter", "区域去除", "%s-区域去除.png",
+                                    cloud::removeMarkedRegion, cloud::regionRemovalAsks),
+                              aiPlatform(CredentialSet::Effects), "inpaint");
     op.reads = {kRectangleEntries.begin(), kRectangleEntries.end()};
     op.local = engine::LocalForm{engine::inpaintJob(), {}, true, {}, false};
     return op;
@@ -146,8 +158,9 @@ Operation regionRemoval()
 
 Operation denoising()
 {
-    Operation op = onPlatform(named("quzao", "图像去噪", "%s-图像去噪.png", cloud::denoise),
-                              aiPlatform(CredentialSet::Effects), "denoise");
+    Operation op = onPlatform(
+        named("quzao", "图像去噪", "%s-图像去噪.png", cloud::denoise, effectsKeysThenSave),
+        aiPlatform(CredentialSet::Effects), "denoise");
     op.reads = {Entry::Denoise};
     op.local = engine::LocalForm{engine::denoiseJob(), {}, false, {}, false};
     return op;
@@ -157,16 +170,17 @@ Operation denoising()
 // local one is offered under that same suggestion with "-本地".
 Operation cutoutForms(QStringList needs)
 {
-    Operation op = onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::cutOutBackground),
-                              std::move(needs), "cutout");
+    Operation op =
+        onPlatform(operation("sgkoutu", "傻瓜抠图", cutout::cutOutBackground, cutout::cutOutAsks()),
+                   std::move(needs), "cutout");
     op.nameFormat = QStringLiteral("未命名抠图.png");
     return op;
 }
 
 Operation paintingOp(const char* handler, const char* label, void (*run)(Workbench&),
-                     QStringList needs)
+                     QStringList needs, Asks asks = {})
 {
-    Operation op = operation(handler, label, run);
+    Operation op = operation(handler, label, run, std::move(asks));
     op.settings = std::move(needs);
     op.reads = {Entry::Title, Entry::Style};
     return op;
@@ -237,14 +251,18 @@ QList<Control> buildPanel()
                paintingOp("AIgetImage", "BD-AI创作bkp", painting::paintWithSdk, sdk)),
         button("b2cartoon3", 15, 18, 1,
                paintingOp("AIgetImage2advv", "参考图+AI创作", painting::paintFromReference,
-                          paintingKeys)),
-        button(
-            "b2shadongwu", 15, 22, 5,
-            onPlatform(operation("shadongwu", "这是啥动物", cloud::recogniseAnimal), recognition)),
+                          paintingKeys, painting::referencePaintingAsks())),
+        button("b2shadongwu", 15, 22, 5,
+               onPlatform(operation("shadongwu", "这是啥动物", cloud::recogniseAnimal,
+                                    cloud::animalAsks()),
+                          recognition)),
         button("b2shazhiwu", 15, 22, 6,
-               onPlatform(operation("shazhiwu", "这是啥植物", cloud::recognisePlant), recognition)),
+               onPlatform(
+                   operation("shazhiwu", "这是啥植物", cloud::recognisePlant, cloud::plantAsks()),
+                   recognition)),
         button("b2cartoon2", 15, 18, 0,
-               paintingOp("AIgetImage2", "BDY-AI创作", painting::paintFromTitle, paintingKeys)),
+               paintingOp("AIgetImage2", "BDY-AI创作", painting::paintFromTitle, paintingKeys,
+                          painting::titlePaintingAsks())),
         {ControlKind::SpinBox,
          QStringLiteral("stylespin"),
          10,
@@ -261,11 +279,13 @@ QList<Control> buildPanel()
                                 "result"),
                          pictureJob(engine::cleanDocument))),
         button("b11pinjiezx", 15, 19, 3,
-               tool(operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder), "stitch",
-                    ToolInput::Folder)),
+               tool(operation("pinjiezx", "多JPG图纵向拼接", tools::stitchJpegFolder,
+                              tools::stitchAsks()),
+                    "stitch", ToolInput::Folder)),
         button("b11xuduopng2jpg", 12, 19, 4,
-               tool(operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngsToJpeg), "png2jpg",
-                    ToolInput::Folder)),
+               tool(operation("xuduopng2jpg", "批量PNG转JPG", tools::convertPngsToJpeg,
+                              tools::pngFolderAsks()),
+                    "png2jpg", ToolInput::Folder)),
         button("b15quyub", 15, 22, 0, regionRemoval()),
         entry("varzuoshang_x", Entry::Left, 20, 22, 1, "var1zuoshang_x"),
         entry("varzuoshang_y", Entry::Top, 10, 22, 2, "var2zuoshang_y"),
@@ -273,9 +293,10 @@ QList<Control> buildPanel()
         entry("varzuoxia_y", Entry::Bottom, 10, 22, 4, "var4zuoxia_y"),
         entry("entry3", Entry::Rows, 20, 18, 6, "entry3v"),
         entry("entry4", Entry::Columns, 20, 19, 6, "entry4v"),
-        button("bcutimg", 15, 20, 6,
-               tool(operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid), "cut",
-                    ToolInput::Picture, {Entry::Rows, Entry::Columns})),
+        button(
+            "bcutimg", 15, 20, 6,
+            tool(operation("cutimgla", "切割图片几段几条？", tools::cutIntoGrid, tools::gridAsks()),
+                 "cut", ToolInput::Picture, {Entry::Rows, Entry::Columns})),
         button("b9RXdmh", 15, 20, 0,
                effect("Tx2RXdmh", "人像动漫化", "anime", "/rest/2.0/image-process/v1/selfie_anime",
                       "%s-人像动漫化.png")),
@@ -284,9 +305,12 @@ QList<Control> buildPanel()
             withLocal(styleTransfer("Tx2cartoon", "卡通画风格", "cartoon", "%s-变卡通画风后.png"),
                       pictureJob(engine::cartoon))),
         button("bzdyfg", 15, 20, 2,
-               onPlatform(named("zdy_style", "自定义风格", "%s-自定义风后.png", cloud::customStyle),
+               onPlatform(named("zdy_style", "自定义风格", "%s-自定义风后.png", cloud::customStyle,
+                                cloud::customStyleAsks),
                           aiPlatform(CredentialSet::Effects))),
-        button("bzdyfgbg", 15, 20, 3, operation("zdy_bg", "自定义背景", cutout::customBackground)),
+        button("bzdyfgbg", 15, 20, 3,
+               operation("zdy_bg", "自定义背景", cutout::customBackground,
+                         cutout::customBackgroundAsks())),
         button("bd90degree", 20, 18, 5,
                tool(operation("zhuan90du", "顺时针转90度", tools::turnClockwise), "turn cw",
                     ToolInput::Picture)),
@@ -295,12 +319,13 @@ QList<Control> buildPanel()
                     "turn ccw", ToolInput::Picture)),
         button("bdqushouxie", 15, 20, 4,
                onPlatform(named("quchushouxie", "文档图去手写", "%s-去除手写.png",
-                                cloud::removeHandwriting),
+                                cloud::removeHandwriting, handwritingKeysThenSave),
                           aiPlatform(CredentialSet::Handwriting), "handwriting")),
-        button("bdqushouxiemany", 20, 20, 5,
-               onPlatform(operation("quchushouxiemany", "批量文档图去手写",
-                                    cloud::removeHandwritingInFolder),
-                          aiPlatform(CredentialSet::Handwriting))),
+        button(
+            "bdqushouxiemany", 20, 20, 5,
+            onPlatform(operation("quchushouxiemany", "批量文档图去手写",
+                                 cloud::removeHandwritingInFolder, cloud::handwritingFolderAsks()),
+                       aiPlatform(CredentialSet::Handwriting))),
     };
 }
 

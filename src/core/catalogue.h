@@ -32,8 +32,12 @@ struct Operation
     QString nameFormat; // the result's name, "%s" the picture's stem; empty: the person names it
     QString endpoint;   // the platform service's path, where it sends one picture to one service
     QList<Entry> reads; // the entries it reads, which the command line fills from its options
+    // What the form that runs on the platform asks before it runs (the local form's are the
+    // engine's): boxes, checks, files and folders, where to save.
+    Asks asks;
     // The form that runs: on the platform where the operation has one. Empty for the window's own
-    // operations, which the window binds itself.
+    // operations, which the window binds itself. It reads what the person chose from the request
+    // and opens no dialog of its own.
     Handler run;
     std::optional<engine::LocalForm> local; // the form that runs on this machine, if any
     // Its work is done in the window itself (an overlay on the screen), not on a thread of its own.

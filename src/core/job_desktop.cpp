@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <stdexcept>
 
 namespace qm::core {
 
@@ -52,25 +53,21 @@ void JobDesktop::refreshSettings()
     settings_ = live_;
 }
 
-QString JobDesktop::openFile(DialogKind kind, const QString& title)
+// A run's questions were all asked before it started (its request holds the answers): a dialog
+// asked from the run's thread is a fault of ours, never something for the person to answer.
+QString JobDesktop::openFile(DialogKind, const QString&)
 {
-    QString path;
-    onWindow([&] { path = target_.openFile(kind, title); });
-    return path;
+    throw std::logic_error("a run asked for a file of its own");
 }
 
-QString JobDesktop::saveFile(const SaveDialog& dialog)
+QString JobDesktop::saveFile(const SaveDialog&)
 {
-    QString path;
-    onWindow([&] { path = target_.saveFile(dialog); });
-    return path;
+    throw std::logic_error("a run asked where to save on its own");
 }
 
-QString JobDesktop::chooseFolder(DialogKind kind, const QString& title)
+QString JobDesktop::chooseFolder(DialogKind, const QString&)
 {
-    QString path;
-    onWindow([&] { path = target_.chooseFolder(kind, title); });
-    return path;
+    throw std::logic_error("a run asked for a folder of its own");
 }
 
 void JobDesktop::message(const QString& title, const QString& text)

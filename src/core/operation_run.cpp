@@ -47,19 +47,18 @@ bool settleSettings(Workbench& wb, const Operation& operation)
     return true;
 }
 
-void runLocally(Workbench& wb, const Operation& operation)
+Asks localAsksOf(const Operation& operation)
 {
-    wb.outcome.engine = EngineUsed::Local;
-    engine::runLocal(wb, *operation.local, operation.label, localNameFormat(operation.nameFormat));
+    return engine::localAsks(*operation.local, localNameFormat(operation.nameFormat));
 }
 
 } // namespace
 
-void runOperation(Workbench& wb, const Operation& operation)
+bool askOperation(Workbench& wb, const Operation& operation, const Answerer& answer)
 {
+    wb.request = {};
     if (operation.settings.isEmpty()) {
-        operation.run(wb);
-        return;
+        return answer(wb, operation.asks);
     }
     const std::optional<engine::EngineMode> mode = engine::engineMode(wb.settings.engine);
     if (!mode) {
@@ -72,13 +71,44 @@ void runOperation(Workbench& wb, const Operation& operation)
     const bool ready = firstProblem(wb.settings, operation.settings).isEmpty();
     if (engine::chooseEngine(*mode, ready, hasLocal) == engine::Engine::Local ||
         (!ready && !settleSettings(wb, operation))) {
-        runLocally(wb, operation);
+        wb.request.form = Form::Local;
+        return answer(wb, localAsksOf(operation));
+    }
+    return answer(wb, operation.asks);
+}
+
+void doOperation(Workbench& wb, const Operation& operation)
+{
+    if (wb.request.form == Form::Local) {
+        wb.outcome.engine = EngineUsed::Local;
+        engine::runLocal(wb, *operation.local, operation.label);
+        return;
+    }
+    if (operation.settings.isEmpty()) {
+        operation.run(wb);
         return;
     }
     wb.outcome.engine = EngineUsed::Cloud;
     operation.run(wb);
-    if (hasLocal) {
+    // A guard that ended the run has said why; it is no "完成".
+    if (operation.local && !wb.outcome.refused) {
         wb.desktop.status(QStringLiteral("完成：%1（AI 开放平台处理）").arg(operation.label));
+    }
+}
+
+void runForm(Workbench& wb, const Operation& operation, Form form, const Answerer& answer)
+{
+    wb.request = {};
+    wb.request.form = form;
+    if (answer(wb, form == Form::Local ? localAsksOf(operation) : operation.asks)) {
+        doOperation(wb, operation);
+    }
+}
+
+void runOperation(Workbench& wb, const Operation& operation, const Answerer& answer)
+{
+    if (askOperation(wb, operation, answer)) {
+        doOperation(wb, operation);
     }
 }
 

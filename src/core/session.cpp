@@ -39,6 +39,8 @@ struct Session::Press
     QString label;
     CurrentPicture picture;
     StoredEntries entries;
+    // What its asks gathered; without them (a view's own handler) the handler runs as it is.
+    std::optional<Request> request;
 };
 
 // A run on a thread of its own, with copies of everything it reads; what it changes comes back
@@ -51,6 +53,7 @@ struct Session::Job
     CurrentPicture picture;
     PaintingState painting;
     CaptureState capture;
+    std::optional<Request> request;
     Outcome outcome;
     std::exception_ptr failure;
     QThread* thread = nullptr;
@@ -154,75 +157,27 @@ void Session::begin(const QString& label)
     wb_.outcome = {};
 }
 
-RunEnd Session::end(const QString& label, const Outcome& outcome, const std::exception_ptr& thrown,
-                    bool stopAsked)
+bool Session::askFirst(Press& press, const Operation& operation)
 {
-    wb_.outcome = outcome;
-    RunEnd end;
-    std::optional<QString> failure;
-    bool stopped = false;
-    if (thrown) {
-        try {
-            std::rethrow_exception(thrown);
-        } catch (const Failure& f) {
-            failure = f.reason();
-            end.setting = f.setting();
-            stopped = f.kind() == Failure::Kind::Stopped;
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("%1 遇到未知错误").arg(label);
-        }
+    Workbench asking{wb_.desktop, wb_.settings,  wb_.http,     press.entries,
+                     wb_.console, press.picture, wb_.painting, wb_.capture};
+    std::exception_ptr failure;
+    bool asked = false;
+    try {
+        asked = askOperation(asking, operation);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    // Whatever a stopped run failed on afterwards (an abandoned request, a step cut short), it
-    // ended because it was stopped.
-    if (failure && stopAsked && !stopped) {
-        stopped = true;
-        failure = Failure::stopped(label, QStringLiteral("没有保存任何结果")).reason();
-        end.setting.clear();
+    if (asked) {
+        press.request = std::move(asking.request);
+        return true;
     }
-    if (stopped && !outcome.written.empty()) {
-        // Stopped after a file was already on disk (during the pause before it opens).
-        QStringList saved;
-        for (const WrittenResult& w : outcome.written) {
-            saved << QDir::toNativeSeparators(w.path);
-        }
-        failure =
-            Failure::stopped(label, QStringLiteral("已保存：%1").arg(saved.join(u'、'))).reason();
+    // A check that ended the run has said why itself (a guard's box); a cancel or a refusal
+    // gets its line, as a run's end would.
+    if (failure || asking.outcome.cancelled) {
+        conclude(press.label, asking.outcome, failure, false);
     }
-    if (failure) {
-        end.failure = withoutSecrets(*failure, &wb_.settings);
-    }
-    // The line comes from what the run did: a cancelled dialog is never "完成".
-    if (wb_.outcome.cancelled) {
-        end.ending = Ending::Cancelled;
-        status(cancelledLine(label, *wb_.outcome.cancelled));
-    } else if (stopped) {
-        end.ending = Ending::Stopped;
-        status(*end.failure);
-    } else if (end.failure) {
-        end.ending = Ending::Failed;
-        // Without a view nobody watches: the caller words the failure its own way.
-        if (view_) {
-            const QString line =
-                withoutSecrets(QStringLiteral("失败：%1").arg(*failure), &wb_.settings);
-            wb_.console.err(line);
-            status(line);
-            view_->showFailure();
-            if (!end.setting.isEmpty()) {
-                // The keys are at fault: the box's "去设置" opens the dialog at the one to check.
-                wb_.desktop.offerSettings(QStringLiteral("注意"), *end.failure, end.setting);
-            }
-        }
-    } else if (!statusTouched_) {
-        status(QStringLiteral("完成：%1").arg(label));
-    }
-    wb_.desktop.showBusy(QString(), 0, 0);
-    busy_ = false;
-    if (view_) {
-        view_->runEnded();
-    }
-    return end;
+    return false;
 }
 
 void Session::press(const QString& handler)
@@ -248,9 +203,14 @@ void Session::press(const QString& handler)
         }
         return;
     }
-    Press pressed{handler, label, wb_.picture, {}};
+    Press pressed{handler, label, wb_.picture, {}, {}};
     for (const Entry entry : kAllEntries) {
         pressed.entries.setText(entry, entries_.text(entry));
+    }
+    // Its questions come now, while the person is at the button, not when its turn comes.
+    if (operation && !operation->onWindowThread && handlers_.contains(handler) &&
+        !askFirst(pressed, *operation)) {
+        return;
     }
     waiting_.push_back(std::move(pressed));
     tellWaiting();
@@ -330,26 +290,33 @@ void Session::startJob(Press press)
     job.picture = std::move(press.picture);
     job.painting = wb_.painting;
     job.capture = wb_.capture;
+    job.request = std::move(press.request);
     const net::HttpClient::Options options = wb_.http.options();
     Desktop& desktop = wb_.desktop;
     Console& console = wb_.console;
     const Settings& live = wb_.settings;
-    job.thread = QThread::create([this, &job, options, handler, &desktop, &console, &live] {
-        net::HttpClient http(options);
-        http.setStopFlag(&stop_);
-        JobDesktop jobDesktop(desktop, window_, stop_, job.label, job.settings, live);
-        http.setProgressListener(transferShownOn(jobDesktop));
-        Workbench wb{jobDesktop, job.settings, http,         job.entries,
-                     console,    job.picture,  job.painting, job.capture};
-        try {
-            handler(wb);
-        } catch (...) {
-            job.failure = std::current_exception();
-        }
-        job.outcome = std::move(wb.outcome);
-        job.painting = std::move(wb.painting);
-        job.capture = wb.capture;
-    });
+    job.thread =
+        QThread::create([this, &job, options, handler, operation, &desktop, &console, &live] {
+            net::HttpClient http(options);
+            http.setStopFlag(&stop_);
+            JobDesktop jobDesktop(desktop, window_, stop_, job.label, job.settings, live);
+            http.setProgressListener(transferShownOn(jobDesktop));
+            Workbench wb{jobDesktop, job.settings, http,         job.entries,
+                         console,    job.picture,  job.painting, job.capture};
+            try {
+                if (job.request) {
+                    wb.request = *job.request;
+                    doOperation(wb, *operation);
+                } else {
+                    handler(wb);
+                }
+            } catch (...) {
+                job.failure = std::current_exception();
+            }
+            job.outcome = std::move(wb.outcome);
+            job.painting = std::move(wb.painting);
+            job.capture = wb.capture;
+        });
     QObject::connect(job.thread, &QThread::finished, &window_, [this] { finishJob(); });
     job.thread->start();
 }

@@ -17,6 +17,8 @@ class QThread;
 
 namespace qm::core {
 
+struct Operation;
+
 // What a person sees of the runs: the window is one; the command line has none, and learns how
 // each run ended from what dispatch() returns.
 class View
@@ -112,6 +114,11 @@ private:
     void begin(const QString& label);
     RunEnd end(const QString& label, const Outcome& outcome, const std::exception_ptr& failure,
                bool stopAsked);
+    // How a run ended, said on the status line (and the settings offered) without ending it.
+    RunEnd conclude(const QString& label, const Outcome& outcome, const std::exception_ptr& failure,
+                    bool stopAsked);
+    // A press's questions, asked at once: false when it ends there (cancelled, refused).
+    bool askFirst(Press& press, const Operation& operation);
     void tellWaiting();
 
     // The view's fields when it lent them, else texts of the session's own.

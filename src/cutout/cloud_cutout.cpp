@@ -26,6 +26,24 @@ QByteArray contentTypeOf(const QByteArray& bytes)
 
 } // namespace
 
+Asks cutOutAsks()
+{
+    // Asked before the request: the service counts it, whatever the person answers after.
+    SaveDialog dialog;
+    dialog.kind = DialogKind::CutOut;
+    dialog.title = QStringLiteral("保存抠图");
+    dialog.initialName = QStringLiteral("未命名抠图.png");
+    dialog.defaultSuffix = QStringLiteral("png");
+    return {Ask::refuseUnless([](Workbench& wb) {
+                wb.requireSettings({QStringLiteral("kthost"), QStringLiteral("API_KEYkt")});
+            }),
+            // The path as the run reads it, without line feeds.
+            Ask::refuseUnless([](Workbench& wb) {
+                checkWholeFile(QString(wb.picture.path()).remove(QLatin1Char('\n')));
+            }),
+            Ask::saveAs(dialog)};
+}
+
 void cutOutBackground(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("kthost"), QStringLiteral("API_KEYkt")});
@@ -33,13 +51,7 @@ void cutOutBackground(Workbench& wb)
     path.remove(QLatin1Char('\n'));
 
     const QByteArray picture = readWholeFile(path);
-    // Asked before the request: the service counts it, whatever the person answers after.
-    SaveDialog dialog;
-    dialog.kind = DialogKind::CutOut;
-    dialog.title = QStringLiteral("保存抠图");
-    dialog.initialName = QStringLiteral("未命名抠图.png");
-    dialog.defaultSuffix = QStringLiteral("png");
-    const SaveTarget target = askWhereToSave(wb, dialog);
+    const SaveTarget target = chosenTarget(wb, DialogKind::CutOut);
 
     const net::MultipartBody form = net::encodeMultipart({
         {"size", "auto", {}, {}},

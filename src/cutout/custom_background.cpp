@@ -8,40 +8,40 @@
 
 namespace qm::cutout {
 
-void customBackground(Workbench& wb)
+Asks customBackgroundAsks()
 {
-    wb.desktop.message(QStringLiteral("注意"),
-                       QStringLiteral("已经选择图片（透明），现在选择背景，输出混合图层画面。."));
-    const QString foreground = wb.picture.path();
-
-    // Judged before any dialog, so a picture without transparency costs the user no choices.
-    switch (foregroundKind(readPictureFile(foreground))) {
-    case ForegroundKind::Unreadable:
-        throw Failure::picture(QStringLiteral("当前图片 %1").arg(shownPath(foreground)),
-                               QStringLiteral("不是能识别的图片格式"));
-    case ForegroundKind::Opaque:
-        wb.desktop.message(QStringLiteral("注意"),
-                           Failure::step(Fault::NeedsTransparency).reason());
-        return;
-    case ForegroundKind::Transparent:
-        break;
-    }
-
-    const QString background = wb.desktop.openFile(DialogKind::Background);
-    if (background.isEmpty()) {
-        wb.cancelled(DialogKind::Background);
-        throw Failure::cancelled(DialogKind::Background);
-    }
     SaveDialog dialog;
     dialog.kind = DialogKind::Composite;
-    dialog.initialName = wb.picture.suggestedName(QStringLiteral("%s-混合后.jpg"));
+    dialog.initialName = QStringLiteral("%s-混合后.jpg");
     dialog.defaultSuffix = QStringLiteral("jpg");
-    const QString out = wb.desktop.saveFile(dialog);
-    if (out.isEmpty()) {
-        wb.cancelled(dialog.kind);
-        throw Failure::cancelled(dialog.kind);
-    }
-    CompositePng(foreground, background, out);
+    return {
+        Ask::box(QStringLiteral("注意"),
+                 QStringLiteral("已经选择图片（透明），现在选择背景，输出混合图层画面。.")),
+        // Judged before any dialog, so a picture without transparency costs the user no choices.
+        Ask::goOnIf([](Workbench& wb) {
+            const QString foreground = wb.picture.path();
+            switch (foregroundKind(readPictureFile(foreground))) {
+            case ForegroundKind::Unreadable:
+                throw Failure::picture(QStringLiteral("当前图片 %1").arg(shownPath(foreground)),
+                                       QStringLiteral("不是能识别的图片格式"));
+            case ForegroundKind::Opaque:
+                wb.desktop.message(QStringLiteral("注意"),
+                                   Failure::step(Fault::NeedsTransparency).reason());
+                return false;
+            case ForegroundKind::Transparent:
+                break;
+            }
+            return true;
+        }),
+        Ask::file(DialogKind::Background),
+        Ask::saveAs(dialog),
+    };
+}
+
+void customBackground(Workbench& wb)
+{
+    const QString out = wb.request.chosen(DialogKind::Composite);
+    CompositePng(wb.picture.path(), wb.request.chosen(DialogKind::Background), out);
     openResult(wb, out);
 }
 

@@ -6,10 +6,13 @@
 namespace qm::cutout {
 
 // "傻瓜抠图": the current picture through the background-removal service, saved where the user
-// chooses only when the service succeeded.
+// chose (asked before the request) only when the service succeeded.
+Asks cutOutAsks();
 void cutOutBackground(Workbench& wb);
 
-// "自定义背景": the current (transparent) picture laid over a background the user chooses.
+// "自定义背景": the current (transparent) picture laid over a background the user chooses; a
+// picture without transparency is refused before any dialog.
+Asks customBackgroundAsks();
 void customBackground(Workbench& wb);
 
 } // namespace qm::cutout

@@ -51,14 +51,12 @@ cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
 
-void process(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)
+void process(Workbench& wb, const LocalForm& form, const QString& label)
 {
     const QString path = wb.picture.path();
-    // What the effect needs from the entries, and the picture itself, are checked before the
-    // person is asked where to save: a refusal then comes before any question.
     const Job job = form.job(wb);
     const RgbPicture picture = readPicture(path, form.keepsLayout);
-    const SaveTarget target = askWhereToSave(wb, nameFormat);
+    const SaveTarget target = chosenTarget(wb);
     Progress progress;
     QByteArray png;
     const QString title = QStringLiteral("本地%1").arg(label);
@@ -72,21 +70,7 @@ void process(Workbench& wb, const LocalForm& form, const QString& label, const Q
         QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), note));
 }
 
-// Region removal keeps its own steps: the instructions first, the paint program while an entry
-// still holds its placeholder, and one box for whatever is wrong with the input.
-void removeRegionLocally(Workbench& wb, const LocalForm& form, const QString& label,
-                         const QString& nameFormat)
-{
-    wb.desktop.message(QStringLiteral("注意"),
-                       QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
-                                      "区域的坐标后填写 然后本点击区域去除按钮。."));
-    const GuardBox inputGuard{QStringLiteral("注意"),
-                              QStringLiteral("缺少区域坐标参数或其他问题..")};
-    guarded(wb, inputGuard, [&] {
-        measureRegionWhileMissing(wb);
-        process(wb, form, label, nameFormat);
-    });
-}
+const GuardBox kInputGuard{QStringLiteral("注意"), QStringLiteral("缺少区域坐标参数或其他问题..")};
 
 } // namespace
 
@@ -195,12 +179,35 @@ QString enlargeNote(const Workbench& wb)
     return QStringLiteral("；Lanczos 插值放大两倍并锐化，不是 AI 放大");
 }
 
-void runLocal(Workbench& wb, const LocalForm& form, const QString& label, const QString& nameFormat)
+Asks localAsks(const LocalForm& form, const QString& nameFormat)
+{
+    // What the effect needs from the entries (and its network) is checked before the person is
+    // asked where to save: a refusal then comes before any question.
+    const Ask entries = Ask::refuseUnless([job = form.job](Workbench& wb) { job(wb); });
+    const Ask pictureChecked =
+        Ask::refuseUnless([](Workbench& wb) { checkPicture(wb.picture.path()); });
+    if (!form.regionSteps) {
+        return {entries, pictureChecked, Ask::saveAs(nameFormat)};
+    }
+    // Region removal keeps its own steps: the instructions first, the paint program while an
+    // entry still holds its placeholder, and one box for whatever is wrong with the input.
+    return {Ask::box(QStringLiteral("注意"), regionRemovalNote()),
+            Ask::goOnIf([job = form.job](Workbench& wb) {
+                return guarded(wb, kInputGuard, [&] {
+                    checkPicture(wb.picture.path());
+                    measureRegionWhileMissing(wb);
+                    job(wb);
+                });
+            }),
+            Ask::saveAs(nameFormat)};
+}
+
+void runLocal(Workbench& wb, const LocalForm& form, const QString& label)
 {
     if (form.regionSteps) {
-        removeRegionLocally(wb, form, label, nameFormat);
+        guarded(wb, kInputGuard, [&] { process(wb, form, label); });
     } else {
-        process(wb, form, label, nameFormat);
+        process(wb, form, label);
     }
 }
 

@@ -55,10 +55,12 @@ public:
     }
 };
 
+// What the local form asks before it runs: its entries checked, then where the result goes
+// (suggested by nameFormat); region removal's note and paint program first.
+Asks localAsks(const LocalForm& form, const QString& nameFormat);
 // Reads the current picture, runs the effect on a worker thread with progress and a stop button,
-// then saves and opens the result under nameFormat as the platform's results are. label names
-// the operation in the progress and status lines.
-void runLocal(Workbench& wb, const LocalForm& form, const QString& label,
-              const QString& nameFormat);
+// then saves and opens the result where the person chose, as the platform's results are. label
+// names the operation in the progress and status lines.
+void runLocal(Workbench& wb, const LocalForm& form, const QString& label);
 
 } // namespace qm::engine

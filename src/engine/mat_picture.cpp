@@ -15,42 +15,56 @@ namespace qm::engine {
 
 namespace {
 
+Failure unreadable(const QString& path, const codec::CodecError& error)
+{
+    return Failure::picture(shownPath(path), error);
+}
+
 codec::Limits engineLimits()
 {
     return codec::limitsFor(codec::Purpose::Engine);
 }
 
-} // namespace
-
-RgbPicture readPicture(const QString& path, bool keepLayout)
+// The file's bytes, refused from the header (so the refusal names this engine's own limit and
+// costs no decoding).
+QByteArray headerChecked(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         throw Failure::step(Fault::PictureMissing, {shownPath(path)});
     }
-    const QByteArray bytes = readWholeFile(path);
-    const auto unreadable = [&](const codec::CodecError& error) {
-        return Failure::picture(shownPath(path), error);
-    };
-    // The sides from the header first, so the refusal names this engine's own limit and costs no
-    // decoding.
-    const codec::Limits limits = engineLimits();
+    QByteArray bytes = readWholeFile(path);
     const codec::PictureInfo info = translated<codec::CodecError>(
-        [&] { return codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool)); }, unreadable);
+        [&] { return codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool)); },
+        [&](const codec::CodecError& error) { return unreadable(path, error); });
+    const codec::Limits limits = engineLimits();
     if (qint64(info.width) * info.height > limits.maxPixels) {
         throw Failure::step(Fault::OverLocalLimit, {shownPath(path), QString::number(info.width),
                                                     QString::number(info.height),
                                                     QString::number(limits.maxPixels / 10'000)});
     }
+    return bytes;
+}
+
+} // namespace
+
+void checkPicture(const QString& path)
+{
+    headerChecked(path);
+}
+
+RgbPicture readPicture(const QString& path, bool keepLayout)
+{
+    const QByteArray bytes = headerChecked(path);
     RgbPicture result;
     result.pixels = translated<codec::CodecError>(
         [&] {
-            codec::Picture picture = codec::decodeUpright(bytes, limits);
+            codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
             // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
             return picture.layout() == codec::Layout::Rgb || keepLayout
                        ? std::move(picture)
                        : codec::converted(picture, codec::Layout::Rgb);
         },
-        unreadable);
+        [&](const codec::CodecError& error) { return unreadable(path, error); });
     const int channels = codec::bytesPerPixel(result.pixels.layout());
     result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC(channels),
                          result.pixels.bits(), size_t(result.pixels.stride()));

@@ -24,6 +24,9 @@ struct RgbPicture
 // missing, no picture, or too large (refused from the header, before the pixels are decoded).
 // keepLayout: a grey picture stays one channel and alpha is kept (RGBA) instead of dropped.
 RgbPicture readPicture(const QString& path, bool keepLayout = false);
+// readPicture's refusals from the file and its header alone, without decoding: quick enough to
+// judge a picture before any question about it.
+void checkPicture(const QString& path);
 
 // PNG bytes of an 8-bit RGB, RGBA or grey picture; a grey result stays a grey PNG. A colour
 // result carries icc, the profile of the picture it was made from.

@@ -9,6 +9,11 @@
 
 namespace qm::painting {
 
+// The two task painters' asks: their keys and the title checked, then the box that says the
+// painting takes a while and opens in the browser.
+Asks titlePaintingAsks();
+Asks referencePaintingAsks();
+
 // "BDY-AI创作": one painting of the title in the style entry's style, through the task protocol's
 // first form; the picture's address opens in the browser.
 void paintFromTitle(Workbench& wb);

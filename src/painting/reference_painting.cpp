@@ -48,6 +48,16 @@ void maingetaiadv(Workbench& wb, PaintingRun& run)
     wb.painting.myaizplinkadv = pictureAddressFromAdv(reply);
 }
 
+Asks referencePaintingAsks()
+{
+    return {Ask::refuseUnless([](Workbench& wb) {
+                wb.requireSettings({QStringLiteral("bdhost")});
+                wb.requireCredentials(CredentialSet::Painting);
+                platform::checkPaintingTitle(wb.entries.text(Entry::Title));
+            }),
+            Ask::box(kTip, kOpening)};
+}
+
 void paintFromReference(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
@@ -60,7 +70,6 @@ void paintFromReference(Workbench& wb)
     const QString title = wb.entries.text(Entry::Title);
     platform::checkPaintingTitle(title);
     wb.painting.style = wb.entries.text(Entry::Style);
-    wb.desktop.message(kTip, kOpening);
 
     // The reference picture is checked against the service's limits (and fitted when over them)
     // before a token is spent on it.

@@ -38,6 +38,16 @@ void maingetai(Workbench& wb, PaintingRun& run)
     wb.painting.myaizplink = pictureAddressFrom(reply);
 }
 
+Asks titlePaintingAsks()
+{
+    return {Ask::refuseUnless([](Workbench& wb) {
+                wb.requireSettings({QStringLiteral("bdhost")});
+                wb.requireCredentials(CredentialSet::Painting);
+                platform::checkPaintingTitle(wb.entries.text(Entry::Title));
+            }),
+            Ask::box(kTip, kOpening)};
+}
+
 void paintFromTitle(Workbench& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
@@ -51,7 +61,6 @@ void paintFromTitle(Workbench& wb)
     const QString title = wb.entries.text(Entry::Title);
     platform::checkPaintingTitle(title);
     wb.painting.style = wb.entries.text(Entry::Style);
-    wb.desktop.message(kTip, kOpening);
 
     PaintingRun run;
     guarded(wb, kRetry, [&] { run.token = platform::accessToken(wb, CredentialSet::Painting); });

@@ -77,16 +77,18 @@ std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int 
     return cutPieces(picture, rows, columns, folder).valueOrThrow();
 }
 
+Asks gridAsks()
+{
+    return {Ask::box(kTitle,
+                     QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录.")),
+            Ask::refuseUnless([](Workbench& wb) { wb.picture.path(); }),
+            Ask::folder(DialogKind::GridOutput, QStringLiteral("选择输出图片位置"))};
+}
+
 void cutIntoGrid(Workbench& wb)
 {
-    wb.desktop.message(
-        kTitle, QStringLiteral("选择图片，在左边输入切割几段和几条，选择输出切割图片的目录."));
     const QString path = wb.picture.path();
-    const QString folder =
-        wb.desktop.chooseFolder(DialogKind::GridOutput, QStringLiteral("选择输出图片位置"));
-    if (folder.isEmpty()) {
-        return wb.cancelled(DialogKind::GridOutput);
-    }
+    const QString folder = wb.request.chosen(DialogKind::GridOutput);
     const qint64 rows = wholeNumberIn(wb.entries, Entry::Rows, QStringLiteral("段数"));
     const qint64 columns = wholeNumberIn(wb.entries, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {

@@ -18,6 +18,7 @@ namespace qm::tools {
 std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int columns,
                                    const QString& folder);
 
+Asks gridAsks();
 void cutIntoGrid(Workbench& wb);
 
 } // namespace qm::tools

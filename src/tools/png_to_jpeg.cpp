@@ -237,15 +237,17 @@ QString conversionDetails(const ConversionReport& report)
     return lines.join(QLatin1Char('\n'));
 }
 
+Asks pngFolderAsks()
+{
+    return {Ask::box(QStringLiteral("提示"),
+                     QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片.")),
+            Ask::folder(DialogKind::PngFolder)};
+}
+
 void convertPngsToJpeg(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
-    wb.desktop.message(title,
-                       QStringLiteral("选择一个文件夹，里边放png 图片，稍后同目录会输出jpg图片."));
-    const QString folder = wb.desktop.chooseFolder(DialogKind::PngFolder);
-    if (folder.isEmpty()) {
-        return wb.cancelled(DialogKind::PngFolder);
-    }
+    const QString folder = wb.request.chosen(DialogKind::PngFolder);
     const QStringList names = pngNamesIn(folder);
     ConversionReport report;
     {

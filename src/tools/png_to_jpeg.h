@@ -51,6 +51,7 @@ ConversionReport convertPngFolder(const QString& folder,
 QString conversionMessage(const ConversionReport& report);
 QString conversionDetails(const ConversionReport& report);
 
+Asks pngFolderAsks();
 void convertPngsToJpeg(Workbench& wb);
 
 } // namespace qm::tools

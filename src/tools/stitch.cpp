@@ -81,15 +81,18 @@ WrittenResult stitchFolder(const QString& folder,
     return stitchFiles(folder, jpgNamesIn(folder), progress);
 }
 
+Asks stitchAsks()
+{
+    return {Ask::box(QStringLiteral("提示"),
+                     QStringLiteral("选择一个文件夹，里边放你需要纵向合并的jpg "
+                                    "图片，稍后会输出纵向拼接长图，它会包含那些图.")),
+            Ask::folder(DialogKind::StitchFolder)};
+}
+
 void stitchJpegFolder(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
-    wb.desktop.message(title, QStringLiteral("选择一个文件夹，里边放你需要纵向合并的jpg "
-                                             "图片，稍后会输出纵向拼接长图，它会包含那些图."));
-    const QString folder = wb.desktop.chooseFolder(DialogKind::StitchFolder);
-    if (folder.isEmpty()) {
-        return wb.cancelled(DialogKind::StitchFolder);
-    }
+    const QString folder = wb.request.chosen(DialogKind::StitchFolder);
     const QDir dir(folder);
     std::optional<Failure> refused;
     WrittenResult written;

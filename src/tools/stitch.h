@@ -37,6 +37,7 @@ void stitchTo(QIODevice& device, const QString& folder, const QStringList& names
 WrittenResult stitchFolder(const QString& folder,
                            const std::function<bool(int done, int total)>& progress);
 
+Asks stitchAsks();
 void stitchJpegFolder(Workbench& wb);
 
 } // namespace qm::tools

@@ -11,12 +11,22 @@
 
 namespace qm {
 
-std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buffer,
-                                            qint64 maxBytes)
+namespace {
+
+Failure unreadable(const QString& path, const QString& cause)
 {
-    const auto why = [&](const QString& cause) {
-        return Failure::file(Failure::FileStep::Read, path, cause);
-    };
+    return Failure::file(Failure::FileStep::Read, path, cause);
+}
+
+Failure tooLarge(const QString& path, qint64 maxBytes)
+{
+    return unreadable(path, QStringLiteral("文件超过 %1 MB").arg(maxBytes / (qint64(1024) * 1024)));
+}
+
+// Opens path for a whole read, refusing what cannot be read whole; its size.
+FailureOr<qint64> openWhole(QFile& file, const QString& path, qint64 maxBytes)
+{
+    const auto why = [&](const QString& cause) { return unreadable(path, cause); };
     // Checked before the open, which is where a named pipe would wait for a writer forever.
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -28,20 +38,39 @@ std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buf
     if (!info.exists()) {
         return why(QStringLiteral("文件不存在"));
     }
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
     }
     if (file.isSequential()) {
         return why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
-    const auto tooLarge = [&] {
-        return why(QStringLiteral("文件超过 %1 MB").arg(maxBytes / (qint64(1024) * 1024)));
-    };
     const qint64 size = file.size();
     if (size > maxBytes) {
-        return tooLarge();
+        return tooLarge(path, maxBytes);
     }
+    return size;
+}
+
+} // namespace
+
+void checkWholeFile(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (const FailureOr<qint64> size = openWhole(file, path, maxBytes); !size) {
+        throw size.error();
+    }
+}
+
+std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buffer,
+                                            qint64 maxBytes)
+{
+    const auto why = [&](const QString& cause) { return unreadable(path, cause); };
+    QFile file(path);
+    const FailureOr<qint64> opened = openWhole(file, path, maxBytes);
+    if (!opened) {
+        return opened.error();
+    }
+    const qint64 size = *opened;
     buffer.resize(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
@@ -58,7 +87,7 @@ std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buf
     char more = 0;
     if (file.read(&more, 1) > 0) {
         if (size >= maxBytes) {
-            return tooLarge();
+            return tooLarge(path, maxBytes);
         }
         return why(QStringLiteral("文件在读取时被改动"));
     }

@@ -18,6 +18,8 @@ inline constexpr qint64 kMostWholeFileBytes = qint64(1024) * 1024 * 1024;
 // would block the open until someone writes to it, a device would read without end. Failure names
 // the path and why (a folder, missing, not a regular file, unreadable, larger than maxBytes).
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = kMostWholeFileBytes);
+// The same refusals without reading: a file that could be read whole now, or Failure why not.
+void checkWholeFile(const QString& path, qint64 maxBytes = kMostWholeFileBytes);
 // The same into buffer, reusing its memory (folder tools read many large files one after
 // another).
 void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes);

@@ -33,6 +33,7 @@ bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& st
     if (stop) {
         throw *stop;
     }
+    wb.outcome.refused = cause;
     showGuard(wb, Failure::guard(box.title, box.text, cause));
     return false;
 }

@@ -28,6 +28,7 @@ struct Outcome
     std::vector<WrittenResult> written;   // in the order written
     std::vector<FileFailure> failedFiles; // in the order the batch lists them
     std::optional<DialogKind> cancelled;  // the dialog whose cancel ended the run
+    std::optional<QString> refused;       // why a guard's box ended the run (its cause)
     EngineUsed engine = EngineUsed::None;
 };
 

@@ -21,6 +21,12 @@ void measureRegionWhileMissing(Workbench& wb)
     }
 }
 
+QString regionRemovalNote()
+{
+    return QStringLiteral("先点击选择图片的按钮，然后在画图软件左or右下角记录图片去除"
+                          "区域的坐标后填写 然后本点击区域去除按钮。.");
+}
+
 RegionEntries readRegionEntries(const EntryFields& entries)
 {
     const auto coordinate = [&entries](Entry entry) {

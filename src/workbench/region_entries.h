@@ -21,6 +21,9 @@ struct RegionEntries
 // path beside the working directory; nothing a service says chooses the program.
 void measureRegionWhileMissing(Workbench& wb);
 
+// The note region removal shows first, in both its forms.
+QString regionRemovalNote();
+
 // Failure::entry naming the first entry that holds no whole number.
 RegionEntries readRegionEntries(const EntryFields& entries);
 

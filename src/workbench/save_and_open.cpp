@@ -36,22 +36,9 @@ void openResult(Workbench& wb, const WrittenResult& result)
     }
 }
 
-SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat, const QString& defaultSuffix)
+SaveTarget chosenTarget(const Workbench& wb, DialogKind dialog)
 {
-    SaveDialog dialog;
-    dialog.initialName = wb.picture.suggestedName(nameFormat);
-    dialog.defaultSuffix = defaultSuffix;
-    return askWhereToSave(wb, dialog);
-}
-
-SaveTarget askWhereToSave(Workbench& wb, const SaveDialog& dialog)
-{
-    const QString path = wb.desktop.saveFile(dialog);
-    if (path.isEmpty()) {
-        wb.cancelled(dialog.kind);
-        throw Failure::cancelled(dialog.kind);
-    }
-    return {path};
+    return {wb.request.chosen(dialog)};
 }
 
 QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const SaveTarget& target,

@@ -11,17 +11,12 @@
 
 namespace qm {
 
-// Where a result will be saved, asked before any work or request starts, so that a cancel costs
-// nothing: the save dialog with the suggested name (format filled with the current stem). A
-// cancelled dialog is recorded and throws Failure.
+// Where a result will be saved: chosen before the run (Ask::saveAs), read from its request.
 struct SaveTarget
 {
     QString path;
 };
-SaveTarget askWhereToSave(Workbench& wb, const QString& nameFormat,
-                          const QString& defaultSuffix = QStringLiteral("png"));
-// The same with a dialog of its own kind, title and name.
-SaveTarget askWhereToSave(Workbench& wb, const SaveDialog& dialog);
+SaveTarget chosenTarget(const Workbench& wb, DialogKind dialog = DialogKind::Result);
 
 // The bytes written unchanged where the person chose, a pause, the file opened with its default
 // application. A failed write throws Failure with nothing written. Returns the path written.

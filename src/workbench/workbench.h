@@ -7,6 +7,7 @@
 #include "workbench/desktop.h"
 #include "workbench/entry_fields.h"
 #include "workbench/outcome.h"
+#include "workbench/request.h"
 #include "workbench/settings.h"
 
 #include <QHash>
@@ -56,6 +57,7 @@ struct Workbench
     PaintingState painting;
     CaptureState capture;
     Outcome outcome = {}; // what the current run did; cleared before each run
+    Request request = {}; // what the person chose before the run
 
     // A dialog the person cancelled ends the run; nothing was written.
     void cancelled(DialogKind dialog) { outcome.cancelled = dialog; }

@@ -286,9 +286,8 @@ TEST(ComparisonView, ShowsBothPicturesAtTheShownSizeAndMovesItsDivider)
         savePicture(w.t, QStringLiteral("cat.png"), test::solidImage(2000, 1000, Qt::red));
     w.t.desktop.openAnswers << original;
     pressAndWait(w.window, QStringLiteral("selectpic"));
-    w.t.desktop.saveAnswers << w.t.path(QStringLiteral("cat-无损放大.png"));
     saveAndOpen(w.window.workbench(), test::encode(test::solidImage(4000, 2000, Qt::blue), "png"),
-                askWhereToSave(w.window.workbench(), QStringLiteral("%s-无损放大.png")),
+                SaveTarget{w.t.path(QStringLiteral("cat-无损放大.png"))},
                 std::chrono::milliseconds(0));
 
     ComparisonView* view = w.window.comparison();

@@ -229,26 +229,31 @@ TEST(MainWindow, FailuresGoToTheStatusLineAndPressesDuringARunWaitTheirTurn)
     EXPECT_EQ(w.t.console.errLines.last(), w.window.statusLine()->text());
     EXPECT_FALSE(w.window.isBusy());
 
-    // While a run waits (here: inside its message box), the window answers: its own operations
-    // are done at once, and another press waits its turn, shown beside the status line.
+    // While a run waits (here: inside the box a stitch of an empty folder ends with), the window
+    // answers: its own operations are done at once, and another press, asked at once, waits its
+    // turn, shown beside the status line.
+    const QString empty = w.t.path(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    w.t.desktop.folderAnswers << empty << empty;
     QStringList shownWaiting;
     int runs = 0;
-    w.t.desktop.onMessage = [&](const test::ScriptedDesktop::Message&) {
+    w.t.desktop.onMessage = [&](const test::ScriptedDesktop::Message& box) {
+        if (!box.text.contains(QStringLiteral("没有 .jpg 图片"))) {
+            return; // the box before a run, asked with its folder
+        }
         ++runs;
         EXPECT_TRUE(w.window.isBusy());
         if (runs == 1) {
             w.window.run(QStringLiteral("meitumode"));
             EXPECT_EQ(w.window.size(), QSize(1400, 757));
-            w.window.run(QStringLiteral("HeibaiTXShangse"));
+            w.window.run(QStringLiteral("pinjiezx"));
             shownWaiting << w.window.waitingLine()->text();
             EXPECT_FALSE(w.window.waitingLine()->isHidden());
         }
     };
-    w.t.settings.bdhost = QStringLiteral("http://127.0.0.1:9");
-    w.t.settings.API_KEYtx.clear();
-    pressAndWait(w.window, QStringLiteral("HeibaiTXShangse"));
+    pressAndWait(w.window, QStringLiteral("pinjiezx"));
     EXPECT_EQ(runs, 2) << "the waiting press ran after the first";
-    EXPECT_EQ(shownWaiting, QStringList({QStringLiteral("等待：黑白图上色")}));
+    EXPECT_EQ(shownWaiting, QStringList({QStringLiteral("等待：多JPG图纵向拼接")}));
     EXPECT_TRUE(w.window.waitingLine()->isHidden());
 }
 
@@ -448,9 +453,10 @@ TEST(MainWindow, ClosingDuringARunAbandonsTheRequestAndClosesWithoutAFile)
     w.window.workbench().picture.choose(
         w.t.writeFile(QStringLiteral("cat.png"), test::encode(test::gradientImage(32, 32), "PNG")));
     const QString out = w.t.path(QStringLiteral("out.png"));
-    w.t.desktop.saveAnswers << out;
+    const QString waitingOut = w.t.path(QStringLiteral("waiting.png"));
+    w.t.desktop.saveAnswers << out << waitingOut;
     w.window.run(QStringLiteral("HeibaiTXShangse"));
-    w.window.run(QStringLiteral("SecaiZQ")); // waits, and is forgotten with the close
+    w.window.run(QStringLiteral("SecaiZQ")); // asked now, waits, and is forgotten with the close
     QTRY_COMPARE_WITH_TIMEOUT(platform.requestsTo(path).size(), 1u, 10000);
 
     QElapsedTimer clock;
@@ -463,7 +469,9 @@ TEST(MainWindow, ClosingDuringARunAbandonsTheRequestAndClosesWithoutAFile)
     EXPECT_FALSE(endedByForce) << "the run stopped by itself";
     EXPECT_EQ(platform.requestsTo(path).size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(out));
-    EXPECT_EQ(w.t.desktop.saveDialogs.size(), 1u) << "the waiting press never ran";
+    EXPECT_FALSE(QFileInfo::exists(waitingOut));
+    EXPECT_TRUE(platform.requestsTo("/rest/2.0/image-process/v1/color_enhance").empty())
+        << "the waiting press never ran";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "cloud/effects.h"
 #include "cloud_fixture.h"
 #include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
 #include "workbench/failure.h"
@@ -29,12 +30,16 @@ struct Fixture
         platform.serveTokens();
     }
 
-    // Runs the handler as the dispatcher would; the failure reason, or empty on success.
+    // Runs the handler as the dispatcher would; the failure reason or the cancel's line, or
+    // empty on success.
     QString press()
     {
         try {
-            core::operationNamed(QStringLiteral("HeibaiTXShangse"))->run(*t.wb);
-            return {};
+            const core::Operation& colourize =
+                *core::operationNamed(QStringLiteral("HeibaiTXShangse"));
+            core::runForm(*t.wb, colourize, Form::Platform);
+            const std::optional<DialogKind> cancelled = t.wb->outcome.cancelled;
+            return cancelled ? cancelledLine(colourize.label, *cancelled) : QString();
         } catch (const Failure& f) {
             return f.reason();
         }
@@ -216,7 +221,8 @@ TEST(Colourize, AServerWhoseCertificateIsNotTrustedIsRefused)
 {
     Fixture f(FakePlatform::Transport::HttpsUntrusted);
     f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
-    EXPECT_FALSE(f.press().isEmpty());
+    f.t.desktop.saveAnswers << f.t.path(QStringLiteral("out.png"));
+    EXPECT_TRUE(f.press().contains(QStringLiteral("证书"))) << f.press().toStdString();
     EXPECT_TRUE(f.platform.requests().empty());
 }
 

@@ -138,7 +138,8 @@ TEST(Recognition, ACancelledSaveDialogSpendsNothingAndWritesNothing)
     f.chooseCat();
     f.platform.script(kAnimal, ScriptedReply::json(R"({"result":[]})"));
 
-    EXPECT_FALSE(f.press(QStringLiteral("shadongwu")).isEmpty());
+    EXPECT_EQ(f.press(QStringLiteral("shadongwu")), QString());
+    EXPECT_EQ(f.t.wb->outcome.cancelled, DialogKind::Report);
 
     // Asked before the token and the request: a cancel there costs nothing.
     EXPECT_TRUE(f.platform.requests().empty());

@@ -119,8 +119,16 @@ TEST(RegionRemoval, EveryFailureUnderTheGuardShowsItsBox)
         EXPECT_EQ(f.platform.requestsTo(kInpainting).size(), row.inpaintingSent ? 1u : 0u);
         ASSERT_GE(f.t.desktop.log().size(), 2);
         EXPECT_EQ(f.t.desktop.log().first(), kFirstBox);
-        EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
         EXPECT_TRUE(f.t.desktop.openedPaths.isEmpty());
+        const bool cancelled = f.t.wb->outcome.cancelled.has_value();
+        EXPECT_EQ(cancelled, QByteArray(row.what) == "save dialog cancelled");
+        if (cancelled) {
+            // The person's choice, not bad input: no guard box, nothing said to be wrong.
+            EXPECT_TRUE(f.t.desktop.log().last().startsWith(QStringLiteral("save-dialog")));
+            EXPECT_TRUE(f.t.desktop.statuses.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
         EXPECT_EQ(f.t.desktop.statuses.size(), 1); // the reason, for the user who asks why
     }
 }
@@ -245,9 +253,15 @@ TEST(RegionRemoval, AnOversizedPhotoWithTheRectangleOutsideItStopsBeforeAnyCharg
                       qm::test::encode(qm::test::solidImage(5200, 1300, Qt::darkGreen), "PNG")));
     fill(f, {QStringLiteral("5300"), QStringLiteral("10"), QStringLiteral("5400"),
              QStringLiteral("90")});
+    // Judged on the fitted picture, which is made in the run, after the questions.
+    f.t.desktop.saveAnswers << f.t.path(QStringLiteral("out.png"));
     EXPECT_EQ(f.press(QStringLiteral("quyubetter")), QString());
     EXPECT_TRUE(f.platform.requestsTo(kInpainting).empty());
+    EXPECT_TRUE(f.platform.issuedTokens().empty());
+    EXPECT_FALSE(QFile::exists(f.t.path(QStringLiteral("out.png"))));
+    ASSERT_FALSE(f.t.desktop.statuses.isEmpty());
     EXPECT_EQ(f.t.desktop.log().last(), kGuardBox);
+    // The guard said why; no "完成" follows it.
     EXPECT_TRUE(f.t.desktop.statuses.last().contains(QStringLiteral("不在图片 5200×1300 之内")));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/handlers.h"
+#include "support/ask_then_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -38,7 +39,7 @@ struct Fixture
     QString press()
     {
         try {
-            cutOutBackground(*t.wb);
+            test::askThenRun(*t.wb, cutOutAsks(), cutOutBackground);
             return {};
         } catch (const Failure& f) {
             return f.reason();
@@ -225,7 +226,8 @@ TEST(Sgkoutu, CancellingTheSaveDialogSendsNothing)
     f.t.choose(f.t.writeFile(QStringLiteral("cat.jpg"), kPicture));
     const QStringList before = f.files();
 
-    EXPECT_FALSE(f.press().isEmpty());
+    EXPECT_EQ(f.press(), QString());
+    EXPECT_EQ(f.t.wb->outcome.cancelled, DialogKind::CutOut);
     EXPECT_EQ(f.t.desktop.saveDialogs.size(), 1u);
     EXPECT_TRUE(f.platform.requestsTo(kRemoveBg).empty()) << "the service counts every request";
     EXPECT_EQ(f.files(), before);

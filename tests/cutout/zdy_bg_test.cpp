@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
+#include "support/ask_then_run.h"
 #include "support/pictures.h"
 #include "support/png_bytes.h"
 #include "support/test_workbench.h"
@@ -103,7 +104,7 @@ TEST(ZdyBg, ForegroundKindsAcceptedByTheirTransparencyRefusedBeforeTheDialogs)
         t.desktop.openAnswers << bg;
         t.desktop.saveAnswers << t.path(QStringLiteral("out.png"));
 
-        customBackground(*t.wb);
+        test::askThenRun(*t.wb, customBackgroundAsks(), customBackground);
 
         if (!row.accepted) {
             ASSERT_EQ(t.desktop.messages.size(), 2u);
@@ -129,7 +130,7 @@ TEST(ZdyBg, AFileThatIsNoPictureEndsBeforeTheDialogs)
     TestWorkbench t;
     t.choose(t.writeFile(QStringLiteral("notes.png"), "just some text"));
     t.desktop.openAnswers << t.path(QStringLiteral("bg.png"));
-    EXPECT_THROW(customBackground(*t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*t.wb, customBackgroundAsks(), customBackground), Failure);
     EXPECT_TRUE(t.desktop.openTitles.isEmpty());
     EXPECT_TRUE(t.desktop.saveDialogs.empty());
 }
@@ -145,7 +146,7 @@ TEST(ZdyBg, AsksForTheBackgroundThenTheNameAndOpensTheJpegAtOnce)
     t.desktop.openAnswers << bg;
     t.desktop.saveAnswers << t.path(QStringLiteral("result")); // typed without an extension
 
-    customBackground(*t.wb);
+    test::askThenRun(*t.wb, customBackgroundAsks(), customBackground);
 
     const QString written = t.path(QStringLiteral("result.jpg"));
     EXPECT_EQ(t.desktop.log(), (QStringList{
@@ -182,12 +183,10 @@ TEST(ZdyBg, CancellingEitherDialogEndsWithNothingWritten)
             t.desktop.openAnswers << t.writeFile(QStringLiteral("bg.png"), "not a picture");
         }
         const QStringList before = QDir(t.dir.path()).entryList(QDir::Files);
-        try {
-            customBackground(*t.wb);
-            ADD_FAILURE() << "a cancelled dialog must end the handler with a reason";
-        } catch (const Failure& failure) {
-            EXPECT_FALSE(failure.reason().contains(QStringLiteral("不是能读取的图片")));
-        }
+        // A cancel is how the run ends, not a failure of it.
+        EXPECT_NO_THROW(test::askThenRun(*t.wb, customBackgroundAsks(), customBackground));
+        EXPECT_EQ(t.wb->outcome.cancelled,
+                  chooseBackground ? DialogKind::Composite : DialogKind::Background);
         EXPECT_EQ(t.desktop.saveDialogs.size(), chooseBackground ? 1u : 0u);
         EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files), before);
         EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
@@ -204,7 +203,7 @@ TEST(ZdyBg, AnUnreadableBackgroundLeavesTheChosenFileUntouched)
     const QString existing = t.writeFile(QStringLiteral("keep.jpg"), "the user's own file");
     t.desktop.saveAnswers << existing;
 
-    EXPECT_THROW(customBackground(*t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*t.wb, customBackgroundAsks(), customBackground), Failure);
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the user's own file"));
@@ -214,7 +213,7 @@ TEST(ZdyBg, AnUnreadableBackgroundLeavesTheChosenFileUntouched)
 TEST(ZdyBg, WithoutACurrentPictureEndsAfterTheNoticeBeforeAnyDialog)
 {
     TestWorkbench t;
-    EXPECT_THROW(customBackground(*t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*t.wb, customBackgroundAsks(), customBackground), Failure);
     EXPECT_EQ(t.desktop.log(),
               QStringList{QStringLiteral("message %1: %2").arg(kIntroTitle, kIntroText)});
 }

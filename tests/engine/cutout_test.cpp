@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "engine/cutout.h"
 #include "engine/local_engine.h"
 #include "support/cutout_model.h"
@@ -19,7 +20,7 @@ namespace {
 void runCutOutLocally(Workbench& wb)
 {
     const core::Operation& operation = *core::operationNamed(QStringLiteral("sgkoutu"));
-    runLocal(wb, *operation.local, operation.label, core::localNameFormat(operation.nameFormat));
+    core::runForm(wb, operation, Form::Local);
 }
 
 // Sets QUILLMERE_CUTOUT_MODEL for one test and puts back what was there.

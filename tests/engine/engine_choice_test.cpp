@@ -53,6 +53,7 @@ struct ChoiceFixture : ::testing::Test
         for (const char* name : {"quwu", "HeibaiTXShangse", "sgkoutu"}) {
             const QString handler = QString::fromLatin1(name);
             core::Operation operation = *core::operationNamed(handler);
+            operation.asks.clear(); // the platform form asks nothing when it only records
             operation.run = [this, handler](Workbench&) { platformRuns << handler; };
             table.insert(handler, operation);
         }

@@ -2,6 +2,7 @@
 // 无损放大's local form as a press runs it: the network the setting and the picture choose, the
 // picture's layout kept, a stop that leaves nothing, and a plain way out without the networks.
 #include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "engine/local_engine.h"
 #include "support/cutout_model.h"
 #include "support/enlarge_model.h"
@@ -44,8 +45,7 @@ struct EnlargeRun : ::testing::Test
     void run()
     {
         const core::Operation& operation = *core::operationNamed(QStringLiteral("Wusunfangda"));
-        runLocal(*t.wb, *operation.local, operation.label,
-                 core::localNameFormat(operation.nameFormat));
+        core::runForm(*t.wb, operation, Form::Local);
     }
     QStringList files() const { return QDir(t.dir.path()).entryList(QDir::Files); }
 };

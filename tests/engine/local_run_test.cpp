@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/catalogue.h"
+#include "core/operation_run.h"
 #include "engine/local_engine.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -16,7 +17,7 @@ namespace {
 void runLocalForm(Workbench& wb, const QString& handler)
 {
     const core::Operation& operation = *core::operationNamed(handler);
-    runLocal(wb, *operation.local, operation.label, core::localNameFormat(operation.nameFormat));
+    core::runForm(wb, operation, Form::Local);
 }
 
 struct LocalRun : ::testing::Test

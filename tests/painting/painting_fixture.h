@@ -2,6 +2,7 @@
 #pragma once
 
 #include "painting/painting.h"
+#include "support/ask_then_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -49,10 +50,14 @@ struct Fixture
     }
 
     // Runs a handler as the dispatcher would: the reason it ended early, or empty text.
+    // Its asks first (the task painters' keys, title and box), then the run, as its button has it.
     QString press(void (*handler)(Workbench&))
     {
         try {
-            handler(*t.wb);
+            const Asks asks = handler == paintFromTitle       ? titlePaintingAsks()
+                              : handler == paintFromReference ? referencePaintingAsks()
+                                                              : Asks{};
+            qm::test::askThenRun(*t.wb, asks, handler);
             return {};
         } catch (const Failure& f) {
             return f.reason();

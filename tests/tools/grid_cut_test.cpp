@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -50,7 +51,7 @@ TEST(GridCut, ThreeRowsTwoColumnsOfAThousandBySixHundredOne)
     g.counts(QStringLiteral(" 3 "), QStringLiteral("2"));
     g.t.desktop.folderAnswers << g.out;
 
-    cutIntoGrid(*g.t.wb);
+    test::askThenRun(*g.t.wb, gridAsks(), cutIntoGrid);
 
     EXPECT_EQ(g.written(),
               (QStringList{"0_0.png", "0_1.png", "1_0.png", "1_1.png", "2_0.png", "2_1.png"}));
@@ -83,7 +84,7 @@ TEST(GridCut, APictureCutIntoItsOwnFolderAndASecondCutReplaceNothing)
     t.entries.setText(Entry::Columns, QStringLiteral("2"));
 
     t.desktop.folderAnswers << t.dir.path();
-    cutIntoGrid(*t.wb);
+    test::askThenRun(*t.wb, gridAsks(), cutIntoGrid);
     EXPECT_EQ(readWholeFile(source), sourceBytes);
     EXPECT_EQ(test::readBack(t.path("0_0 (2).png")).pixel(0, 0), picture.pixel(0, 0));
     ASSERT_EQ(t.desktop.messages.size(), 2u);
@@ -92,7 +93,7 @@ TEST(GridCut, APictureCutIntoItsOwnFolderAndASecondCutReplaceNothing)
     const QByteArray firstPiece = readWholeFile(t.path("1_1.png"));
 
     t.desktop.folderAnswers << t.dir.path();
-    cutIntoGrid(*t.wb);
+    test::askThenRun(*t.wb, gridAsks(), cutIntoGrid);
     EXPECT_EQ(readWholeFile(source), sourceBytes);
     EXPECT_EQ(readWholeFile(t.path("1_1.png")), firstPiece);
     QStringList files = QDir(t.dir.path()).entryList(QDir::Files);
@@ -108,7 +109,7 @@ TEST(GridCut, OneByOneIsTheWholePicture)
     GridSetup g(37, 23);
     g.counts(QStringLiteral("1"), QStringLiteral("1"));
     g.t.desktop.folderAnswers << g.out;
-    cutIntoGrid(*g.t.wb);
+    test::askThenRun(*g.t.wb, gridAsks(), cutIntoGrid);
     EXPECT_EQ(g.written(), QStringList{"0_0.png"});
     EXPECT_EQ(test::readBack(QDir(g.out).filePath("0_0.png")).convertToFormat(g.picture.format()),
               g.picture);
@@ -132,7 +133,7 @@ TEST(GridCut, BadCountsAreRefusedBeforeAnythingIsWritten)
         g.t.desktop.folderAnswers << g.out;
         // Refused counts end the run as failed (the status line never says "完成"), with the
         // box the window always showed.
-        EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
+        EXPECT_THROW(test::askThenRun(*g.t.wb, gridAsks(), cutIntoGrid), Failure);
         EXPECT_EQ(g.t.desktop.messages.size(), c.messageBox ? 2u : 1u);
         EXPECT_TRUE(g.written().isEmpty());
         EXPECT_TRUE(g.t.console.outLines.isEmpty());
@@ -143,7 +144,7 @@ TEST(GridCut, CancelledFolderDialogWritesNothing)
 {
     GridSetup g(37, 23);
     g.counts(QStringLiteral("2"), QStringLiteral("2"));
-    cutIntoGrid(*g.t.wb);
+    test::askThenRun(*g.t.wb, gridAsks(), cutIntoGrid);
     EXPECT_EQ(g.t.wb->outcome.cancelled, DialogKind::GridOutput);
     EXPECT_EQ(g.t.desktop.folderTitles.size(), 1);
     EXPECT_EQ(g.t.desktop.messages.size(), 1u);
@@ -156,7 +157,7 @@ TEST(GridCut, ErrorsInsideTheGuardAreWrittenOut)
     GridSetup g(37, 23);
     g.counts(QStringLiteral("2"), QStringLiteral("2"));
     g.t.desktop.folderAnswers << g.t.path("missing/folder");
-    EXPECT_THROW(cutIntoGrid(*g.t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*g.t.wb, gridAsks(), cutIntoGrid), Failure);
     ASSERT_EQ(g.t.console.outLines.size(), 1);
     EXPECT_TRUE(g.t.console.outLines[0].startsWith(QStringLiteral("发生错误： ")));
     EXPECT_EQ(g.t.desktop.messages.size(), 1u);
@@ -165,7 +166,7 @@ TEST(GridCut, ErrorsInsideTheGuardAreWrittenOut)
 TEST(GridCut, NoCurrentPictureEndsBeforeTheFolderDialog)
 {
     TestWorkbench t;
-    EXPECT_THROW(cutIntoGrid(*t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*t.wb, gridAsks(), cutIntoGrid), Failure);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.folderTitles.isEmpty());
 }

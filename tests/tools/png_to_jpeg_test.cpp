@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/picture_file.h"
+#include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/png_bytes.h"
@@ -63,7 +64,7 @@ TEST(PngToJpeg, NamesOutputsAfterTheLastDotAndSkipsWhatIsNoPngFile)
         expected.push_back({QStringLiteral("photo (2).jpg"), 12});
     }
     t.desktop.folderAnswers << t.dir.path();
-    convertPngsToJpeg(*t.wb);
+    test::askThenRun(*t.wb, pngFolderAsks(), convertPngsToJpeg);
 
     for (const auto& e : expected) {
         SCOPED_TRACE(e.output.toStdString());
@@ -94,7 +95,7 @@ TEST(PngToJpeg, ACameraJpegBesideAPngOfTheSameNameIsKept)
     t.writeFile(QStringLiteral("photo.jpg"), camera);
 
     t.desktop.folderAnswers << t.dir.path();
-    convertPngsToJpeg(*t.wb);
+    test::askThenRun(*t.wb, pngFolderAsks(), convertPngsToJpeg);
 
     EXPECT_EQ(readWholeFile(t.path("photo.jpg")), camera);
     EXPECT_EQ(test::readBack(t.path("photo (2).jpg")).width(), 12);
@@ -146,7 +147,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
     test::writePicture(t.path("d.png"), test::solidImage(8, 8, Qt::blue), "png");
 
     t.desktop.folderAnswers << t.dir.path();
-    convertPngsToJpeg(*t.wb);
+    test::askThenRun(*t.wb, pngFolderAsks(), convertPngsToJpeg);
 
     EXPECT_TRUE(QFileInfo::exists(t.path("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(t.path("d.jpg")));
@@ -175,7 +176,7 @@ TEST(PngToJpeg, BadFilesAreNamedAndTheOthersConverted)
 TEST(PngToJpeg, CancelledFolderDialogConvertsNothing)
 {
     TestWorkbench t;
-    convertPngsToJpeg(*t.wb);
+    test::askThenRun(*t.wb, pngFolderAsks(), convertPngsToJpeg);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.progressLabels.isEmpty());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_bands.h"
 #include "codec/jpeg_codec.h"
+#include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
@@ -52,7 +53,7 @@ TEST(Stitch, FirstPictureFixesTheLayout)
     t.writeFile(QStringLiteral("h.jpeg"), "neither is jpeg");
     t.desktop.folderAnswers << t.dir.path();
 
-    stitchJpegFolder(*t.wb);
+    test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder);
 
     const QString result = t.path("mylongpic.jpg");
     EXPECT_EQ(t.desktop.openedPaths, QStringList{result});
@@ -210,7 +211,7 @@ TEST(Stitch, AFailedWriteLeavesNothingHalfWritten)
     ASSERT_TRUE(QFile::remove(t.path("mylongpic.jpg")) && QFile::remove(t.path("z.jpg")));
     ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("mylongpic.jpg")));
     t.desktop.folderAnswers << t.dir.path();
-    stitchJpegFolder(*t.wb);
+    test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder);
     EXPECT_TRUE(QFileInfo(t.path("mylongpic.jpg")).isDir());
     EXPECT_EQ(t.desktop.openedPaths, QStringList{t.path("mylongpic (2).jpg")});
 }
@@ -222,7 +223,7 @@ TEST(Stitch, AnEarlierLongPictureIsStitchedTooAndKept)
     const QByteArray earlier = bytesOf(t.path("mylongpic.jpg"));
     t.desktop.folderAnswers << t.dir.path();
 
-    stitchJpegFolder(*t.wb);
+    test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder);
 
     EXPECT_EQ(bytesOf(t.path("mylongpic.jpg")), earlier);
     EXPECT_EQ(t.desktop.statuses.last(),
@@ -253,7 +254,7 @@ TEST(Stitch, RefusesBeforeWritingAnything)
         writeAll(t, c.pieces);
         t.desktop.folderAnswers << t.dir.path();
         // Said in a box, and the run ends as failed: the status line never says "完成".
-        EXPECT_THROW(stitchJpegFolder(*t.wb), Failure);
+        EXPECT_THROW(test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder), Failure);
         ASSERT_EQ(t.desktop.messages.size(), 2u);
         EXPECT_TRUE(t.desktop.messages[1].text.contains(c.message))
             << t.desktop.messages[1].text.toStdString();
@@ -268,7 +269,7 @@ TEST(Stitch, AnUnreadablePictureEndsWithNothingWritten)
     writeAll(t, {{"a.jpg", 16, 16, Qt::red}, {"c.jpg", 16, 16, Qt::red}});
     t.writeFile(QStringLiteral("b.jpg"), "no picture");
     t.desktop.folderAnswers << t.dir.path();
-    EXPECT_THROW(stitchJpegFolder(*t.wb), Failure);
+    EXPECT_THROW(test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder), Failure);
     EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }
@@ -408,7 +409,7 @@ TEST(Stitch, AStopWhileLargePicturesWaitWritesNothing)
 TEST(Stitch, CancelledFolderDialogDoesNothing)
 {
     TestWorkbench t;
-    stitchJpegFolder(*t.wb);
+    test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder);
     EXPECT_EQ(t.desktop.messages.size(), 1u);
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
 }

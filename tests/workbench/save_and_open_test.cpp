@@ -19,6 +19,15 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Where the person answers the save dialog, as an operation's ask has it before the run.
+SaveTarget asked(Workbench& wb, const QString& nameFormat)
+{
+    if (!askPerson(wb, {Ask::saveAs(nameFormat)})) {
+        throw Failure::cancelled(DialogKind::Result);
+    }
+    return chosenTarget(wb);
+}
+
 TEST(SaveAndOpen, WritesTheBytesPausesThenOpens)
 {
     test::TestWorkbench t;
@@ -26,7 +35,7 @@ TEST(SaveAndOpen, WritesTheBytesPausesThenOpens)
     t.desktop.saveAnswers << t.path(QStringLiteral("result")); // typed without an extension
     const QByteArray bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
     const QString written =
-        saveAndOpen(*t.wb, bytes, askWhereToSave(*t.wb, QStringLiteral("%s-黑白图上色后.png")));
+        saveAndOpen(*t.wb, bytes, asked(*t.wb, QStringLiteral("%s-黑白图上色后.png")));
 
     EXPECT_EQ(written, t.path(QStringLiteral("result.png")));
     EXPECT_EQ(contents(written), bytes);
@@ -44,21 +53,18 @@ TEST(SaveAndOpen, CancelledOrFailedWritesLeaveNothingAndOpenNothing)
 {
     test::TestWorkbench t;
     t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
-                 Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", asked(*t.wb, QStringLiteral("%s.png"))), Failure);
 
     // A folder that does not exist, and an existing file in a read-only folder stays intact.
     t.desktop.saveAnswers << t.path(QStringLiteral("missing/dir/out.png"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
-                 Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", asked(*t.wb, QStringLiteral("%s.png"))), Failure);
 
     // A name that is a folder cannot be written (this holds even for root, unlike permissions).
     const QString folder = t.path(QStringLiteral("taken.png"));
     QDir().mkpath(folder);
     t.desktop.saveAnswers << folder;
-    EXPECT_THROW(
-        saveAndOpen(*t.wb, "new contents", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
-        Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "new contents", asked(*t.wb, QStringLiteral("%s.png"))),
+                 Failure);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
     EXPECT_TRUE(t.desktop.pauses.empty());
@@ -79,7 +85,7 @@ TEST(SaveAndOpen, SavingOverAFileAnotherProgramHoldsOpenIsWholeOrNothing)
     t.desktop.saveAnswers << target;
     QString reason;
     try {
-        saveAndOpen(*t.wb, "new result", askWhereToSave(*t.wb, QStringLiteral("%s.png")));
+        saveAndOpen(*t.wb, "new result", asked(*t.wb, QStringLiteral("%s.png")));
     } catch (const Failure& f) {
         reason = f.reason();
     }
@@ -102,8 +108,7 @@ TEST(SaveAndOpen, AShellThatCannotOpenLeavesTheFileAndSaysSo)
     t.choose(t.writeFile(QStringLiteral("cat.jpg"), "picture"));
     t.desktop.shellSucceeds = false;
     t.desktop.saveAnswers << t.path(QStringLiteral("out.png"));
-    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", askWhereToSave(*t.wb, QStringLiteral("%s.png"))),
-                 Failure);
+    EXPECT_THROW(saveAndOpen(*t.wb, "bytes", asked(*t.wb, QStringLiteral("%s.png"))), Failure);
     EXPECT_EQ(contents(t.path(QStringLiteral("out.png"))), QByteArray("bytes"));
 }
 

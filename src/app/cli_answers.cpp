@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/cli_answers.h"
+
+#include "workbench/secret_mask.h"
+#include "workbench/workbench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm::app {
+
+QString nameStartingWithStem(const QString& suggested, const QString& stem)
+{
+    if (stem.isEmpty() || suggested.startsWith(stem + QLatin1Char('-'))) {
+        return suggested;
+    }
+    // "未命名" says the name is still to be given: the picture's stem gives it.
+    const QString unnamed = QStringLiteral("未命名");
+    return stem + QLatin1Char('-') +
+           (suggested.startsWith(unnamed) && suggested.size() > unnamed.size()
+                ? suggested.mid(unnamed.size())
+                : suggested);
+}
+
+bool ArgumentAnswers::answer(Workbench& wb, const Asks& asks)
+{
+    for (const Ask& ask : asks) {
+        QString answer;
+        switch (ask.kind) {
+        case Ask::Kind::Box:
+            if (saysBoxes) {
+                Console().err(
+                    withoutSecrets(QStringLiteral("%1：%2").arg(ask.title, ask.text), settings));
+            }
+            continue;
+        case Ask::Kind::Check:
+            if (!ask.check(wb)) {
+                return false;
+            }
+            continue;
+        case Ask::Kind::File:
+            break; // no operand names it
+        case Ask::Kind::Folder:
+            if (!folders.isEmpty()) {
+                answer = folders.takeFirst();
+            }
+            break;
+        case Ask::Kind::Save: {
+            // A script chose the folder, not the name: an earlier result is kept, never
+            // replaced, and a run writing into the same folder at the same moment claims a name
+            // of its own.
+            const QString suggested = wb.picture.suggestedName(ask.save.initialName);
+            claims.push_back(claimFreeName(
+                QDir(outputFolder)
+                    .filePath(withDefaultSuffix(nameStartingWithStem(suggested, resultStem),
+                                                ask.save.defaultSuffix))));
+            answer = claims.back().path;
+            break;
+        }
+        }
+        if (answer.isEmpty()) {
+            wb.cancelled(ask.dialog);
+            return false;
+        }
+        wb.request.choose(ask.dialog, answer);
+    }
+    return true;
+}
+
+void ArgumentAnswers::releaseEmptyClaims()
+{
+    for (const WrittenResult& claim : claims) {
+        if (QFileInfo(claim.path).size() == 0) {
+            QFile::remove(claim.path);
+        }
+    }
+    claims.clear();
+}
+
+} // namespace qm::app

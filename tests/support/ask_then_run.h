@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "workbench/request.h"
+#include "workbench/workbench.h"
+
+namespace qm::test {
+
+// An operation's asks answered by the scripted person, then its run from the request they
+// filled, as its button has it.
+inline void askThenRun(Workbench& wb, const Asks& asks, void (*run)(Workbench&))
+{
+    wb.request = {};
+    if (askPerson(wb, asks)) {
+        run(wb);
+    }
+}
+
+} // namespace qm::test
