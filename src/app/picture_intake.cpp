@@ -3,6 +3,7 @@
 
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
@@ -47,12 +48,12 @@ QString savePastedPicture(const QImage& image, const QString& folder, const QDat
     if (!QDir().mkpath(folder)) {
         throw Failure::step(Fault::PasteFolder, {QDir::toNativeSeparators(folder)});
     }
-    QByteArray png;
-    try {
-        png = codec::encodePng(codec::fromQImage(image));
-    } catch (const codec::CodecError& error) {
-        throw Failure::encoding(QStringLiteral("剪贴板里的图片"), QStringLiteral("PNG"), error);
-    }
+    const QByteArray png =
+        translated<codec::CodecError>([&] { return codec::encodePng(codec::fromQImage(image)); },
+                                      [](const codec::CodecError& error) {
+                                          return Failure::encoding(QStringLiteral("剪贴板里的图片"),
+                                                                   QStringLiteral("PNG"), error);
+                                      });
     const QString stem = QStringLiteral("剪贴板-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Two pastes within one second get two names: the second is numbered.
     return writeResult(QDir(folder).filePath(stem + QStringLiteral(".png")), png).path;

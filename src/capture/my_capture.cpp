@@ -5,6 +5,7 @@
 #include "capture/screen_grabber.h"
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/save_and_open.h"
@@ -32,11 +33,11 @@ QPoint pixelAt(const QMouseEvent* event)
 
 QByteArray encodeJpeg(const QImage& picture)
 {
-    try {
-        return codec::encodeJpeg(codec::fromQImage(picture));
-    } catch (const codec::CodecError& error) {
-        throw Failure::encoding(QStringLiteral("截图"), QStringLiteral("JPEG"), error);
-    }
+    return translated<codec::CodecError>(
+        [&] { return codec::encodeJpeg(codec::fromQImage(picture)); },
+        [](const codec::CodecError& error) {
+            return Failure::encoding(QStringLiteral("截图"), QStringLiteral("JPEG"), error);
+        });
 }
 
 } // namespace
@@ -179,21 +180,18 @@ void MyCapture::save(const QImage& picture)
         return;
     }
     const QString path = withJpgEnding(chosen);
-    try {
-        writeFileAtomically(path, encodeJpeg(picture));
-    } catch (const Failure& failure) {
+    if (const std::optional<Failure> failure =
+            caught<Failure>([&] { writeFileAtomically(path, encodeJpeg(picture)); })) {
         // Nothing was written; the user may drag again or leave with Escape.
-        wb_.desktop.status(failure.reason());
+        wb_.desktop.status(failure->reason());
         open();
         return;
     }
     outcome_.savedPath = path;
     // Saved and on the clipboard too, ready to paste into a chat or a document.
     QGuiApplication::clipboard()->setImage(picture);
-    try {
-        openResult(wb_, path);
-    } catch (const Failure& failure) {
-        outcome_.failure = failure;
+    if (std::optional<Failure> failure = caught<Failure>([&] { openResult(wb_, path); })) {
+        outcome_.failure = std::move(*failure);
     }
     close();
 }

@@ -2,6 +2,7 @@
 #include "cloud/batch_handwriting.h"
 
 #include "cloud/platform.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 #include "workbench/jobs.h"
@@ -33,15 +34,29 @@ QString outputNameFor(const QString& name)
 
 } // namespace
 
-WrittenResult qushouxie_dan(Workbench& wb, const QString& filename, const QString& output_filename)
+FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
+                                       const QString& output_filename)
 {
+    const FailureOr<QByteArray> file = tryReadWholeFile(filename);
+    if (!file) {
+        return file.error();
+    }
+    // The platform's client ends a request on a failure of its own; for the batch it is this
+    // picture's failure like any other.
     const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
-    const QByteArray picture = platform::preparedPicture(wb, path, readWholeFile(filename));
-    platform::Session session(wb, CredentialSet::Handwriting);
-    const QByteArray result =
-        session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
-    WrittenResult written = writeResult(output_filename, result);
-    wb.wrote(written);
+    const FailureOr<QByteArray> result = caught<Failure>([&] {
+        const QByteArray picture = platform::preparedPicture(wb, path, *file);
+        platform::Session session(wb, CredentialSet::Handwriting);
+        return session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
+    });
+    if (!result) {
+        return result.error();
+    }
+    FailureOr<WrittenResult> written = tryWriteResult(output_filename, *result);
+    if (!written) {
+        return written;
+    }
+    wb.wrote(*written);
     wb.desktop.pause(std::chrono::seconds(1));
     return written;
 }
@@ -86,16 +101,23 @@ void removeHandwritingInFolder(Workbench& wb)
                    plan,
                    [&](int i) {
                        const QString& name = pictures[i];
-                       try {
-                           // filePath() also copes with a drive root such as "C:/".
-                           written.push_back(
-                               qushouxie_dan(wb, QDir(source).filePath(name),
-                                             QDir(output).filePath(outputNameFor(name))));
-                       } catch (const Failure& f) {
-                           throw Failure::step(
-                               Fault::BatchStopped,
-                               {name, QString::number(i), QString::number(total), f.reason()});
+                       // filePath() also copes with a drive root such as "C:/".
+                       const FailureOr<WrittenResult> picture =
+                           qushouxie_dan(wb, QDir(source).filePath(name),
+                                         QDir(output).filePath(outputNameFor(name)));
+                       if (picture) {
+                           written.push_back(*picture);
+                           return;
                        }
+                       const Failure& failure = picture.error();
+                       if (failure.kind() == Failure::Kind::Stopped) {
+                           throw failure; // the person's stop, no fault of this picture
+                       }
+                       // The first picture that fails ends the batch; those before it stay.
+                       wb.failedOn(name, failure.reason());
+                       throw Failure::step(
+                           Fault::BatchStopped,
+                           {name, QString::number(i), QString::number(total), failure.reason()});
                    },
                    [&](int finished) { return progress.step(finished, pictures[finished]); })
                    .finished;

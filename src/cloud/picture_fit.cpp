@@ -3,6 +3,7 @@
 
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 
@@ -45,12 +46,11 @@ QByteArray formatName(const QByteArray& file, codec::FileFormat format)
 // What names the picture in the failure: "图片" and its sides where they are known.
 QImage decodeNamed(const QByteArray& file, const QString& named)
 {
-    codec::Picture picture;
-    try {
-        picture = codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload));
-    } catch (const codec::CodecError& e) {
-        throw Failure::step(Fault::UndecodableNotSent, {named, pictureCause(e)});
-    }
+    codec::Picture picture = translated<codec::CodecError>(
+        [&] { return codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload)); },
+        [&](const codec::CodecError& e) {
+            return Failure::step(Fault::UndecodableNotSent, {named, pictureCause(e)});
+        });
     return codec::toQImage(std::move(picture));
 }
 
@@ -71,11 +71,11 @@ QImage opaque(QImage image)
 
 QByteArray encodeJpeg(const QImage& image)
 {
-    try {
-        return codec::encodeJpeg(codec::fromQImage(image), kJpegQuality);
-    } catch (const codec::CodecError& e) {
-        throw Failure::encoding(QStringLiteral("缩小后的图片"), QStringLiteral("JPEG"), e);
-    }
+    return translated<codec::CodecError>(
+        [&] { return codec::encodeJpeg(codec::fromQImage(image), kJpegQuality); },
+        [](const codec::CodecError& e) {
+            return Failure::encoding(QStringLiteral("缩小后的图片"), QStringLiteral("JPEG"), e);
+        });
 }
 
 // The largest size of the same shape within the longest side and the area (0: no such limit).
@@ -117,12 +117,9 @@ QImage decodeUpright(const QByteArray& file)
 
 FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
 {
-    codec::PictureInfo info;
-    try {
-        info = codec::readInfo(file, codec::limitsFor(codec::Purpose::Upload));
-    } catch (const codec::CodecError&) {
-        throw Failure::step(Fault::NotAPictureNotSent);
-    }
+    const codec::PictureInfo info = translated<codec::CodecError>(
+        [&] { return codec::readInfo(file, codec::limitsFor(codec::Purpose::Upload)); },
+        [](const codec::CodecError&) { return Failure::step(Fault::NotAPictureNotSent); });
     const QByteArray format = formatName(file, info.format);
     // Sides as a person sees them: a quarter turn of the EXIF orientation swaps them.
     const QSize shown =

@@ -4,6 +4,7 @@
 #include "cloud/picture_fit.h"
 #include "cloud/platform_errors.h"
 #include "cloud/service_limits.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/file_io.h"
 #include "workbench/secret_mask.h"
@@ -29,11 +30,9 @@ QString tokenFrom(const net::JsonValue& reply)
 
 net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
 {
-    try {
-        return http.send(request);
-    } catch (const net::NetworkError& e) {
-        throw Failure::network(e);
-    }
+    return translated<net::NetworkError>(
+        [&] { return http.send(request); },
+        [](const net::NetworkError& e) { return Failure::network(e); });
 }
 
 net::HttpReply send(Workbench& wb, const net::HttpRequest& request)

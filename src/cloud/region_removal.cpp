@@ -8,6 +8,7 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "net/json_body.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
@@ -67,22 +68,19 @@ Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, 
 QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& result,
                        const QRect& onPhoto)
 {
-    QImage returned;
-    try {
-        returned = platform::decodeUpright(result);
-    } catch (const Failure&) {
-        throw Failure::step(Fault::RegionReplyUndecodable);
-    }
+    const QImage returned = translated<Failure>(
+        [&] { return platform::decodeUpright(result); },
+        [](const Failure&) { return Failure::step(Fault::RegionReplyUndecodable); });
     const QImage photo = platform::decodeUpright(file);
     const QImage placed = placedBack(photo, returned, onPhoto);
     wb.desktop.status(QStringLiteral("已把返回图片的去除区域放回原图，结果保持原图的 %1×%2")
                           .arg(photo.width())
                           .arg(photo.height()));
-    try {
-        return codec::encodePng(codec::fromQImage(placed));
-    } catch (const codec::CodecError& e) {
-        throw Failure::encoding(QStringLiteral("区域去除的结果"), QStringLiteral("PNG"), e);
-    }
+    return translated<codec::CodecError>(
+        [&] { return codec::encodePng(codec::fromQImage(placed)); },
+        [](const codec::CodecError& e) {
+            return Failure::encoding(QStringLiteral("区域去除的结果"), QStringLiteral("PNG"), e);
+        });
 }
 
 void removeRegion(Workbench& wb)

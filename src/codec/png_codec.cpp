@@ -318,9 +318,13 @@ Picture decodePng(QByteArrayView bytes, const Limits& limits)
         }
     } else {
         std::vector<std::uint16_t> all;
+        bool allocated = true;
         try {
             all.resize(size_t(info.width) * size_t(info.height) * 4);
         } catch (const std::bad_alloc&) {
+            allocated = false;
+        }
+        if (!allocated) {
             throw CodecError(faultOf(SPNG_EMEM));
         }
         check(spng_decode_image(ctx.get(), all.data(), all.size() * 2, plan.format, plan.flags));

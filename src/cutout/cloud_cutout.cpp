@@ -2,6 +2,7 @@
 #include "cutout/error_excerpt.h"
 #include "cutout/handlers.h"
 #include "net/multipart.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/save_and_open.h"
 
@@ -63,12 +64,9 @@ void cutOutBackground(Workbench& wb)
                        {"Content-Type", form.contentType}};
     request.body = form.body;
 
-    net::HttpReply reply;
-    try {
-        reply = wb.http.send(request);
-    } catch (const net::NetworkError& error) {
-        throw Failure::network(error);
-    }
+    const net::HttpReply reply = translated<net::NetworkError>(
+        [&] { return wb.http.send(request); },
+        [](const net::NetworkError& error) { return Failure::network(error); });
 
     if (reply.status != 200) {
         // An error body could echo what it was sent; the key never leaves through our output.

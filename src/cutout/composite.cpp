@@ -7,6 +7,7 @@
 #include "codec/purpose.h"
 #include "cutout/background_fit.h"
 #include "cutout/picture_reading.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/save_and_open.h"
@@ -69,13 +70,15 @@ QImage compositeOver(const QImage& foreground, const QImage& background)
 QByteArray encodeComposite(const QImage& result, const QString& outPath)
 {
     const bool png = outPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    try {
-        const codec::Picture picture = codec::fromQImage(result);
-        return png ? codec::encodePng(picture) : codec::encodeJpeg(picture, 50);
-    } catch (const codec::CodecError& error) {
-        throw Failure::encoding(QStringLiteral("混合结果"),
-                                png ? QStringLiteral("PNG") : QStringLiteral("JPEG"), error);
-    }
+    return translated<codec::CodecError>(
+        [&] {
+            const codec::Picture picture = codec::fromQImage(result);
+            return png ? codec::encodePng(picture) : codec::encodeJpeg(picture, 50);
+        },
+        [&](const codec::CodecError& error) {
+            return Failure::encoding(QStringLiteral("混合结果"),
+                                     png ? QStringLiteral("PNG") : QStringLiteral("JPEG"), error);
+        });
 }
 
 void CompositePng(const QString& png1, const QString& png2, const QString& out)

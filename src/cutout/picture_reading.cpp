@@ -3,6 +3,7 @@
 
 #include "codec/picture_file.h"
 #include "cutout/png_sniff.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
@@ -72,12 +73,10 @@ ForegroundKind foregroundKind(const QByteArray& fileBytes)
 
 QImage decodePicture(const QByteArray& fileBytes, const QString& what)
 {
-    try {
-        // Upright as the file's EXIF orientation says; the fit is computed on those sides.
-        return codec::toQImage(codec::decodeUpright(fileBytes, limits()));
-    } catch (const codec::CodecError& error) {
-        throw Failure::picture(what, error);
-    }
+    // Upright as the file's EXIF orientation says; the fit is computed on those sides.
+    return translated<codec::CodecError>(
+        [&] { return codec::toQImage(codec::decodeUpright(fileBytes, limits())); },
+        [&](const codec::CodecError& error) { return Failure::picture(what, error); });
 }
 
 QByteArray readPictureFile(const QString& path)

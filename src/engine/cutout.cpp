@@ -2,6 +2,7 @@
 #include "engine/cutout.h"
 
 #include "engine/onnx_net.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -19,12 +20,12 @@ constexpr double kInputScale = 1.0 / 256.0;
 cv::dnn::Net loadNet(const QString& modelPath)
 {
     const QByteArray bytes = readModelFile(modelPath);
-    try {
-        return onnxNet(bytes);
-    } catch (const cv::Exception& e) {
-        throw Failure::step(Fault::CutoutModelUnusable,
-                            {QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)});
-    }
+    return translated<cv::Exception>([&] { return onnxNet(bytes); },
+                                     [&](const cv::Exception& e) {
+                                         return Failure::step(Fault::CutoutModelUnusable,
+                                                              {QDir::toNativeSeparators(modelPath),
+                                                               QString::fromStdString(e.msg)});
+                                     });
 }
 
 } // namespace
@@ -48,14 +49,15 @@ cv::Mat saliency(const cv::Mat& rgb, const QString& modelPath, Progress& progres
         cv::dnn::blobFromImage(square, kInputScale, square.size(), cv::Scalar::all(kInputMean),
                                /*swapRB=*/false, /*crop=*/false);
     square.release();
-    cv::Mat out;
-    try {
-        net.setInput(blob);
-        out = net.forward();
-    } catch (const cv::Exception& e) {
-        throw Failure::step(Fault::CutoutModelFailed,
-                            {QDir::toNativeSeparators(modelPath), QString::fromStdString(e.msg)});
-    }
+    cv::Mat out = translated<cv::Exception>(
+        [&] {
+            net.setInput(blob);
+            return net.forward();
+        },
+        [&](const cv::Exception& e) {
+            return Failure::step(Fault::CutoutModelFailed, {QDir::toNativeSeparators(modelPath),
+                                                            QString::fromStdString(e.msg)});
+        });
     if (out.total() != size_t(kCutoutModelSide) * kCutoutModelSide || out.depth() != CV_32F) {
         throw Failure::step(Fault::CutoutModelOutput, {QDir::toNativeSeparators(modelPath),
                                                        QString::number(kCutoutModelSide)});

@@ -2,6 +2,7 @@
 #include "engine/enlarge_network.h"
 
 #include "engine/onnx_net.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 
 #include <QDir>
@@ -51,12 +52,12 @@ public:
 private:
     cv::dnn::Net read() const
     {
-        try {
-            return onnxNet(bytes_);
-        } catch (const cv::Exception& e) {
-            throw Failure::step(Fault::EnlargeModelUnusable,
-                                {shown(path_), QString::fromStdString(e.msg)});
-        }
+        return translated<cv::Exception>([&] { return onnxNet(bytes_); },
+                                         [&](const cv::Exception& e) {
+                                             return Failure::step(
+                                                 Fault::EnlargeModelUnusable,
+                                                 {shown(path_), QString::fromStdString(e.msg)});
+                                         });
     }
 
     QString path_;
@@ -71,14 +72,15 @@ cv::Mat enlargeTile(Networks& networks, const cv::Mat& input, cv::Size expected)
     // The networks were trained on 0..1 RGB and give 0..1 back.
     const cv::Mat blob = cv::dnn::blobFromImage(input, 1.0 / 255.0);
     cv::dnn::Net net = networks.take();
-    cv::Mat out;
-    try {
-        net.setInput(blob);
-        out = net.forward();
-    } catch (const cv::Exception& e) {
-        throw Failure::step(Fault::EnlargeModelFailed,
-                            {shown(networks.path()), QString::fromStdString(e.msg)});
-    }
+    cv::Mat out = translated<cv::Exception>(
+        [&] {
+            net.setInput(blob);
+            return net.forward();
+        },
+        [&](const cv::Exception& e) {
+            return Failure::step(Fault::EnlargeModelFailed,
+                                 {shown(networks.path()), QString::fromStdString(e.msg)});
+        });
     if (out.dims != 4 || out.size[1] != 3 || out.size[2] != expected.height ||
         out.size[3] != expected.width || out.depth() != CV_32F) {
         throw Failure::step(Fault::EnlargeModelOutput, {shown(networks.path())});

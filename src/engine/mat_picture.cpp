@@ -4,12 +4,12 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "codec/purpose.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
 #include <QFileInfo>
-#include <optional>
 
 namespace qm::engine {
 
@@ -33,22 +33,14 @@ QByteArray headerChecked(const QString& path)
         throw Failure::step(Fault::PictureMissing, {shownPath(path)});
     }
     QByteArray bytes = readWholeFile(path);
-    std::optional<codec::CodecError> error;
-    codec::PictureInfo info;
-    try {
-        info = codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool));
-    } catch (const codec::CodecError& e) {
-        error = e;
-    }
-    if (error) {
-        throw unreadable(path, *error);
-    }
+    const codec::PictureInfo info = translated<codec::CodecError>(
+        [&] { return codec::readInfo(bytes, codec::limitsFor(codec::Purpose::Tool)); },
+        [&](const codec::CodecError& error) { return unreadable(path, error); });
     const codec::Limits limits = engineLimits();
     if (qint64(info.width) * info.height > limits.maxPixels) {
-        throw Failure::step(Fault::OverLocalLimit,
-                            {shownPath(path), QString::number(info.width),
-                             QString::number(info.height),
-                             QString::number(limits.maxPixels / 10'000)});
+        throw Failure::step(Fault::OverLocalLimit, {shownPath(path), QString::number(info.width),
+                                                    QString::number(info.height),
+                                                    QString::number(limits.maxPixels / 10'000)});
     }
     return bytes;
 }
@@ -64,15 +56,15 @@ RgbPicture readPicture(const QString& path, bool keepLayout)
 {
     const QByteArray bytes = headerChecked(path);
     RgbPicture result;
-    try {
-        codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
-        // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
-        result.pixels = picture.layout() == codec::Layout::Rgb || keepLayout
-                            ? std::move(picture)
-                            : codec::converted(picture, codec::Layout::Rgb);
-    } catch (const codec::CodecError& error) {
-        throw unreadable(path, error);
-    }
+    result.pixels = translated<codec::CodecError>(
+        [&] {
+            codec::Picture picture = codec::decodeUpright(bytes, engineLimits());
+            // Alpha is dropped, keeping the colour stored under it, as the other local tools do.
+            return picture.layout() == codec::Layout::Rgb || keepLayout
+                       ? std::move(picture)
+                       : codec::converted(picture, codec::Layout::Rgb);
+        },
+        [&](const codec::CodecError& error) { return unreadable(path, error); });
     const int channels = codec::bytesPerPixel(result.pixels.layout());
     result.rgb = cv::Mat(result.pixels.height(), result.pixels.width(), CV_8UC(channels),
                          result.pixels.bits(), size_t(result.pixels.stride()));
@@ -85,15 +77,17 @@ QByteArray encodePng(const cv::Mat& picture, const QByteArray& icc)
     const codec::Layout layout = grey                      ? codec::Layout::Grey
                                  : picture.channels() == 4 ? codec::Layout::Rgba
                                                            : codec::Layout::Rgb;
-    try {
-        // A grey picture cannot carry a colour profile.
-        return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
-                                                 qsizetype(picture.step), layout,
-                                                 grey ? QByteArray() : icc},
-                                codec::PngEffort::Fast);
-    } catch (const codec::CodecError& error) {
-        throw Failure::encoding(QStringLiteral("结果"), QStringLiteral("PNG"), error);
-    }
+    return translated<codec::CodecError>(
+        [&] {
+            // A grey picture cannot carry a colour profile.
+            return codec::encodePng(codec::PixelRows{picture.ptr(), picture.cols, picture.rows,
+                                                     qsizetype(picture.step), layout,
+                                                     grey ? QByteArray() : icc},
+                                    codec::PngEffort::Fast);
+        },
+        [](const codec::CodecError& error) {
+            return Failure::encoding(QStringLiteral("结果"), QStringLiteral("PNG"), error);
+        });
 }
 
 } // namespace qm::engine

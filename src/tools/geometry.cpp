@@ -18,7 +18,8 @@ WrittenResult turnPictureFile(const QString& path, Turn turn)
     const QString suffix = turn == Turn::Clockwise ? QStringLiteral("顺时针90度后.jpg")
                                                    : QStringLiteral("逆时针90度后.jpg");
     // The JPEG writer drops an alpha band and keeps the colours under it, as the PNG tool does.
-    return writePicture(quarterTurn(readUpright(path), turn), path + suffix);
+    return writePicture(quarterTurn(readUpright(path).valueOrThrow(), turn), path + suffix)
+        .valueOrThrow();
 }
 
 void turnClockwise(Workbench& wb)

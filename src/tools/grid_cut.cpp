@@ -8,11 +8,16 @@
 #include <QDir>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace qm::tools {
 
-std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int columns,
-                                   const QString& folder)
+namespace {
+
+const QString kTitle = QStringLiteral("注意");
+
+FailureOr<std::vector<WrittenResult>> cutPieces(const codec::Picture& picture, int rows,
+                                                int columns, const QString& folder)
 {
     std::vector<WrittenResult> written;
     const int cellWidth = picture.width() / columns;
@@ -28,18 +33,49 @@ std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int 
                             picture.row(i * cellHeight + y) + size_t(j * cellWidth) * pixelBytes,
                             size_t(cellWidth) * pixelBytes);
             }
-            written.push_back(
-                writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j))));
+            FailureOr<WrittenResult> saved =
+                writePicture(piece, dir.filePath(QStringLiteral("%1_%2.png").arg(i).arg(j)));
+            if (!saved) {
+                return saved.error();
+            }
+            written.push_back(std::move(*saved));
         }
     }
     return written;
 }
 
-namespace {
-
-const QString kTitle = QStringLiteral("注意");
+// The line written out is all the guard writes, then the run ends on the error; the status line
+// tells a user without a console.
+template <typename Step> auto writtenOut(Workbench& wb, const Step& step)
+{
+    std::optional<Failure> failure;
+    std::exception_ptr thrown; // what no step gives as a value, such as memory running out
+    QString what;
+    try {
+        auto result = step();
+        if (result) {
+            return std::move(*result);
+        }
+        failure = result.error();
+        what = failure->reason();
+    } catch (const std::exception& e) {
+        thrown = std::current_exception();
+        what = QString::fromUtf8(e.what());
+    }
+    wb.console.out(QStringLiteral("发生错误： ") + what);
+    if (failure) {
+        throw *failure;
+    }
+    std::rethrow_exception(thrown);
+}
 
 } // namespace
+
+std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int columns,
+                                   const QString& folder)
+{
+    return cutPieces(picture, rows, columns, folder).valueOrThrow();
+}
 
 Asks gridAsks()
 {
@@ -60,17 +96,7 @@ void cutIntoGrid(Workbench& wb)
         wb.desktop.message(kTitle, refusal.reason());
         throw refusal;
     }
-    // The line written out is all the guard writes; the status line tells a user without a
-    // console.
-    const auto writtenOut = [&wb](const auto& step) {
-        try {
-            return step();
-        } catch (const std::exception& e) {
-            wb.console.out(QStringLiteral("发生错误： ") + QString::fromUtf8(e.what()));
-            throw;
-        }
-    };
-    const codec::Picture picture = writtenOut([&] { return readUpright(path); });
+    const codec::Picture picture = writtenOut(wb, [&] { return readUpright(path); });
     if (rows > picture.height() || columns > picture.width()) {
         const Failure refusal =
             Failure::step(Fault::GridFinerThanPicture,
@@ -79,7 +105,7 @@ void cutIntoGrid(Workbench& wb)
         throw refusal;
     }
     const std::vector<WrittenResult> pieces =
-        writtenOut([&] { return cutGrid(picture, int(rows), int(columns), folder); });
+        writtenOut(wb, [&] { return cutPieces(picture, int(rows), int(columns), folder); });
     for (const WrittenResult& piece : pieces) {
         wb.wrote(piece);
     }

@@ -8,18 +8,11 @@
 #include "workbench/failure_words.h"
 #include "workbench/file_io.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace qm::tools {
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    return readWholeFile(path);
-}
 
 Failure unreadable(const QString& path, const codec::CodecError& error)
 {
@@ -28,9 +21,9 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
 
 } // namespace
 
-void readFileInto(const QString& path, QByteArray& buffer)
+std::optional<Failure> readFileInto(const QString& path, QByteArray& buffer)
 {
-    readWholeFileInto(path, buffer, decodeLimits().maxBytes);
+    return tryReadWholeFileInto(path, buffer, decodeLimits().maxBytes);
 }
 
 codec::Limits decodeLimits()
@@ -38,55 +31,52 @@ codec::Limits decodeLimits()
     return codec::limitsFor(codec::Purpose::Tool);
 }
 
-PictureHeader readHeader(const QString& path)
+FailureOr<PictureHeader> readHeader(const QString& path)
 {
-    const QByteArray bytes = bytesOf(path);
-    try {
-        const codec::PictureInfo info = codec::readInfo(bytes, decodeLimits());
-        const bool swapped = info.orientation >= 5;
-        return {swapped ? QSize(info.height, info.width) : QSize(info.width, info.height),
-                info.layout};
-    } catch (const codec::CodecError& error) {
-        throw unreadable(path, error);
+    const FailureOr<QByteArray> bytes = tryReadWholeFile(path);
+    if (!bytes) {
+        return bytes.error();
     }
+    const auto info =
+        caught<codec::CodecError>([&] { return codec::readInfo(*bytes, decodeLimits()); });
+    if (!info) {
+        return unreadable(path, info.error());
+    }
+    const bool swapped = info->orientation >= 5;
+    return PictureHeader{swapped ? QSize(info->height, info->width)
+                                 : QSize(info->width, info->height),
+                         info->layout};
 }
 
-codec::Picture readUpright(const QString& path)
+FailureOr<codec::Picture> readUpright(const QString& path)
 {
-    const QByteArray bytes = bytesOf(path);
-    try {
-        return codec::decodeUpright(bytes, decodeLimits());
-    } catch (const codec::CodecError& error) {
-        throw unreadable(path, error);
+    const FailureOr<QByteArray> bytes = tryReadWholeFile(path);
+    if (!bytes) {
+        return bytes.error();
     }
+    auto picture =
+        caught<codec::CodecError>([&] { return codec::decodeUpright(*bytes, decodeLimits()); });
+    if (!picture) {
+        return unreadable(path, picture.error());
+    }
+    return std::move(*picture);
 }
 
-QImage readPicture(const QString& path)
-{
-    codec::Picture picture = readUpright(path);
-    try {
-        return codec::toQImage(std::move(picture));
-    } catch (const codec::CodecError& error) {
-        throw unreadable(path, error);
-    }
-}
-
-WrittenResult writePicture(const codec::Picture& picture, const QString& path)
+FailureOr<WrittenResult> writePicture(const codec::Picture& picture, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    QByteArray bytes;
-    try {
-        if (suffix == QLatin1String("png")) {
-            bytes = codec::encodePng(picture);
-        } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-            bytes = codec::encodeJpeg(picture);
-        } else {
-            throw codec::CodecError(codec::CodecError::Cause::UnsupportedWrite, {}, suffix);
-        }
-    } catch (const codec::CodecError& error) {
-        throw Failure::file(Failure::FileStep::Write, path, error);
+    const bool png = suffix == QLatin1String("png");
+    if (!png && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) {
+        return Failure::file(
+            Failure::FileStep::Write, path,
+            codec::CodecError(codec::CodecError::Cause::UnsupportedWrite, {}, suffix));
     }
-    return writeResult(path, bytes);
+    const auto bytes = caught<codec::CodecError>(
+        [&] { return png ? codec::encodePng(picture) : codec::encodeJpeg(picture); });
+    if (!bytes) {
+        return Failure::file(Failure::FileStep::Write, path, bytes.error());
+    }
+    return tryWriteResult(path, *bytes);
 }
 
 } // namespace qm::tools

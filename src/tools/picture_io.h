@@ -3,12 +3,13 @@
 
 #include "codec/picture.h"
 #include "codec/purpose.h"
+#include "workbench/expected.h"
 #include "workbench/result_file.h"
 
-#include <QImage>
 #include <QSize>
 #include <QString>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qm::tools {
@@ -18,8 +19,8 @@ codec::Limits decodeLimits();
 
 // The whole file into buffer, reusing its memory: folder tools read many large files one after
 // another on each thread, and fresh pages for each cost the kernel as much as the decoding.
-// Failure naming the file and why.
-void readFileInto(const QString& path, QByteArray& buffer);
+// A failure naming the file and why.
+[[nodiscard]] std::optional<Failure> readFileInto(const QString& path, QByteArray& buffer);
 
 // Memory handed from file to file within one folder run (read buffers, decoded pictures), so
 // that each file after the first few writes into pages already mapped: a thread takes one and
@@ -58,17 +59,15 @@ struct PictureHeader
     QSize size;
     codec::Layout layout = codec::Layout::Rgb;
 };
-PictureHeader readHeader(const QString& path);
+FailureOr<PictureHeader> readHeader(const QString& path);
 
-// The whole picture, turned upright as its EXIF orientation says; Failure naming the file once
+// The whole picture, turned upright as its EXIF orientation says; a failure naming the file once
 // and the reason in plain words when it cannot be decoded.
-codec::Picture readUpright(const QString& path);
-// The same as a QImage (Grayscale8, RGB888 or RGBA8888, not premultiplied).
-QImage readPicture(const QString& path);
+FailureOr<codec::Picture> readUpright(const QString& path);
 
 // Writes a result in the format the extension names ("jpg": JPEG of the default quality, alpha
 // dropped and the colours under it kept; "png") under path, or the next free name when that is
-// taken; a failed write leaves nothing. Failure on error.
-WrittenResult writePicture(const codec::Picture& picture, const QString& path);
+// taken; a failed write leaves nothing.
+FailureOr<WrittenResult> writePicture(const codec::Picture& picture, const QString& path);
 
 } // namespace qm::tools

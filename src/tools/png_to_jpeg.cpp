@@ -33,36 +33,48 @@ QString jpegNameFor(const QString& pngName)
     return (dot < 0 ? pngName : pngName.left(dot)) + QStringLiteral(".jpg");
 }
 
-WrittenResult png2jpg(const QString& filename, const QString& outputFilename)
-{
-    QByteArray bytes;
-    return png2jpg(filename, outputFilename, bytes);
-}
+namespace {
 
-WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QByteArray& bytes)
+// A file's conversion; what cannot be read or written is a failure as a value, and the batch
+// goes on with its next file.
+FailureOr<WrittenResult> convertedToJpeg(const QString& filename, const QString& outputFilename,
+                                         QByteArray& bytes)
 {
-    readFileInto(filename, bytes);
+    if (std::optional<Failure> failure = readFileInto(filename, bytes)) {
+        return std::move(*failure);
+    }
     if (codec::formatOf(bytes) != codec::FileFormat::Png) {
         // Named .png but something else inside: whatever it holds, decoded whole.
-        return writePicture(readUpright(filename), outputFilename);
+        const FailureOr<codec::Picture> picture = readUpright(filename);
+        if (!picture) {
+            return picture.error();
+        }
+        return writePicture(*picture, outputFilename);
     }
     // Rows go from the PNG decoder straight into the JPEG encoder, so the picture is never whole
     // in memory. The encoder reads the colour bands and skips the alpha byte, which is the
     // conversion wanted: the colours under transparent pixels as stored, nothing blended.
     std::optional<codec::PngRowReader> rows;
-    try {
-        rows.emplace(bytes, decodeLimits());
-    } catch (const codec::CodecError& error) {
-        throw Failure::picture(shownPath(filename), error);
+    if (const auto error =
+            caught<codec::CodecError>([&] { rows.emplace(bytes, decodeLimits()); })) {
+        return Failure::picture(shownPath(filename), *error);
     }
     // The name is claimed once the source is known to be a picture: an unreadable source
     // leaves no empty claim behind, not even for a moment.
-    ResultFile file(outputFilename);
+    const FailureOr<WrittenResult> claimed = tryClaimFreeName(outputFilename);
+    if (!claimed) {
+        return claimed.error();
+    }
+    ResultFile file(*claimed);
+    const FailureOr<QIODevice*> device = file.tryDevice();
+    if (!device) {
+        return device.error();
+    }
     bool writing = false;
-    try {
+    const auto error = caught<codec::CodecError>([&] {
         const codec::PngInfo& info = rows->info();
         writing = true;
-        codec::JpegRowWriter jpeg(file.device(), info.width, info.height, info.layout,
+        codec::JpegRowWriter jpeg(**device, info.width, info.height, info.layout,
                                   codec::kDefaultJpegQuality, rows->icc());
         for (int y = 0; y < info.height; ++y) {
             writing = false;
@@ -71,12 +83,28 @@ WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QB
             jpeg.write(&row, 1);
         }
         jpeg.finish();
-    } catch (const codec::CodecError& error) {
-        throw writing ? Failure::file(Failure::FileStep::Write, file.path(), error)
-                      : Failure::picture(shownPath(filename), error);
+    });
+    if (error) {
+        return writing ? Failure::file(Failure::FileStep::Write, file.path(), *error)
+                       : Failure::picture(shownPath(filename), *error);
     }
-    file.commit();
+    if (std::optional<Failure> failure = file.tryCommit()) {
+        return std::move(*failure);
+    }
     return file.result();
+}
+
+} // namespace
+
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename)
+{
+    QByteArray bytes;
+    return png2jpg(filename, outputFilename, bytes);
+}
+
+WrittenResult png2jpg(const QString& filename, const QString& outputFilename, QByteArray& bytes)
+{
+    return convertedToJpeg(filename, outputFilename, bytes).valueOrThrow();
 }
 
 namespace {
@@ -144,13 +172,17 @@ ConversionReport convertPngFiles(const QString& folder, const QStringList& names
             for (const int i : jobs[job]) {
                 QByteArray buffer = buffers.take();
                 try {
-                    written[i] = png2jpg(dir.filePath(names[i]),
-                                         dir.filePath(jpegNameFor(names[i])), buffer);
+                    FailureOr<WrittenResult> result = convertedToJpeg(
+                        dir.filePath(names[i]), dir.filePath(jpegNameFor(names[i])), buffer);
+                    if (result) {
+                        written[i] = std::move(*result);
+                    } else {
+                        // The report's line names the file already: the cause alone follows it.
+                        errors[i] = result.error().cause();
+                    }
                     buffers.give(std::move(buffer));
-                } catch (const Failure& failure) {
-                    // The report's line names the file already: the cause alone follows it.
-                    errors[i] = failure.cause();
                 } catch (const std::exception& e) {
+                    // No file's own failure (memory running out, say), yet this file is not done.
                     errors[i] = QString::fromUtf8(e.what());
                 }
                 done[i] = 1;

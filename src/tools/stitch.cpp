@@ -9,6 +9,7 @@
 #include "workbench/save_and_open.h"
 
 #include <QDir>
+#include <optional>
 
 namespace qm::tools {
 
@@ -23,23 +24,39 @@ namespace {
 
 // ---- The stitch ---------------------------------------------------------------------------------
 
-StitchLayout plan(const QDir& dir, const QStringList& names)
+// The whole run's refusals (no pictures, a canvas JPEG cannot hold, a first picture that cannot
+// be read) as values, before anything is decoded or written.
+FailureOr<StitchLayout> plan(const QDir& dir, const QStringList& names)
 {
     if (names.isEmpty()) {
-        throw Failure::step(Fault::NothingToStitch);
+        return Failure::step(Fault::NothingToStitch);
     }
-    const PictureHeader first = readHeader(dir.filePath(names.first()));
-    const qint64 width = first.size.width();
-    const qint64 cell = first.size.height();
+    const FailureOr<PictureHeader> first = readHeader(dir.filePath(names.first()));
+    if (!first) {
+        return first.error();
+    }
+    const qint64 width = first->size.width();
+    const qint64 cell = first->size.height();
     const qint64 height = cell * names.size();
     if (height > kJpegMaxSide || width > kJpegMaxSide) {
-        throw Failure::step(Fault::StitchTooLarge, {QString::number(width), QString::number(height),
-                                                    QString::number(kJpegMaxSide)});
+        return Failure::step(
+            Fault::StitchTooLarge,
+            {QString::number(width), QString::number(height), QString::number(kJpegMaxSide)});
     }
     // Grey first pictures give a grey canvas, as the first picture's colour form decides;
     // anything else is stitched in colour.
-    return {int(width), int(cell), int(height),
-            first.layout == codec::Layout::Grey ? codec::Layout::Grey : codec::Layout::Rgb};
+    return StitchLayout{int(width), int(cell), int(height),
+                        first->layout == codec::Layout::Grey ? codec::Layout::Grey
+                                                             : codec::Layout::Rgb};
+}
+
+WrittenResult stitchPlanned(const QDir& dir, const QStringList& names, const StitchLayout& layout,
+                            const std::function<bool(int done, int total)>& progress)
+{
+    ResultFile file(dir.filePath(kLongPictureName));
+    encodeStitch(file.device(), dir, names, layout, progress);
+    file.commit();
+    return file.result();
 }
 
 } // namespace
@@ -48,18 +65,14 @@ void stitchTo(QIODevice& device, const QString& folder, const QStringList& names
               const std::function<bool(int done, int total)>& progress)
 {
     const QDir dir(folder);
-    encodeStitch(device, dir, names, plan(dir, names), progress);
+    encodeStitch(device, dir, names, plan(dir, names).valueOrThrow(), progress);
 }
 
 WrittenResult stitchFiles(const QString& folder, const QStringList& names,
                           const std::function<bool(int done, int total)>& progress)
 {
     const QDir dir(folder);
-    const StitchLayout layout = plan(dir, names);
-    ResultFile file(dir.filePath(kLongPictureName));
-    encodeStitch(file.device(), dir, names, layout, progress);
-    file.commit();
-    return file.result();
+    return stitchPlanned(dir, names, plan(dir, names).valueOrThrow(), progress);
 }
 
 WrittenResult stitchFolder(const QString& folder,
@@ -80,21 +93,29 @@ void stitchJpegFolder(Workbench& wb)
 {
     const QString title = QStringLiteral("提示");
     const QString folder = wb.request.chosen(DialogKind::StitchFolder);
+    const QDir dir(folder);
+    std::optional<Failure> refused;
     WrittenResult written;
-    try {
+    {
         const QStringList names = jpgNamesIn(folder);
         ProgressScope scope(wb.desktop, QStringLiteral("多JPG图纵向拼接"), int(names.size()));
-        written = stitchFiles(folder, names, [&](int done, int all) {
-            return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(all));
-        });
-    } catch (const Failure& refusal) {
+        FailureOr<StitchLayout> layout = plan(dir, names);
+        if (!layout) {
+            refused = layout.error();
+        } else {
+            written = stitchPlanned(dir, names, *layout, [&](int done, int all) {
+                return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(all));
+            });
+        }
+    }
+    if (refused) {
         // A folder it will not work on is said in a box, as the window always did; the status
         // line says it failed.
-        if (refusal.kind() == Failure::Kind::Step && (refusal.fault() == Fault::NothingToStitch ||
-                                                      refusal.fault() == Fault::StitchTooLarge)) {
-            wb.desktop.message(title, refusal.reason());
+        if (refused->kind() == Failure::Kind::Step && (refused->fault() == Fault::NothingToStitch ||
+                                                       refused->fault() == Fault::StitchTooLarge)) {
+            wb.desktop.message(title, refused->reason());
         }
-        throw;
+        throw *refused;
     }
     openResult(wb, written);
 }

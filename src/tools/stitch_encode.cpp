@@ -3,18 +3,15 @@
 
 #include "codec/jpeg_bands.h"
 #include "codec/jpeg_stream.h"
-#include "codec/picture_file.h"
 #include "tools/open_rows.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_band.h"
+#include "tools/stitch_files.h"
+#include "workbench/expected.h"
 #include "workbench/failure.h"
-#include "workbench/failure_words.h"
 #include "workbench/jobs.h"
 
-#include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <QThread>
 #include <condition_variable>
 #include <exception>
@@ -28,62 +25,27 @@ namespace qm::tools {
 
 namespace {
 
-using SparePictures = Spares<codec::Picture>;
-
 // Bands encoded ahead of their turn wait in memory up to this much; past it a thread keeps its
 // band until the turn comes.
 constexpr qint64 kMostReadyBytes = qint64(32) << 20;
 
-Failure unreadablePicture(const QString& path, const codec::CodecError& error)
+// One picture made ready on its own thread before its turn.
+struct Prepared
 {
-    return Failure::picture(shownPath(path), error);
-}
+    codec::Picture picture;
+    QByteArray encoded;
+    bool exact = false; // of exactly the band's size
+    bool toLane = false;
+};
 
-codec::Picture decodeForCanvas(const QString& path, codec::Layout layout, SparePictures& spare,
-                               SpareBuffers& buffers)
+// Ends a worker's item on what it met, thrown from here for the runner to keep: the first one
+// ends the run once every thread is done.
+[[noreturn]] void endItem(const std::optional<Failure>& failure, const std::exception_ptr& other)
 {
-    QByteArray bytes = buffers.take();
-    readFileInto(path, bytes);
-    // Back for the next file however this one ends.
-    const auto giveBack = qScopeGuard([&] { buffers.give(std::move(bytes)); });
-    try {
-        codec::Picture recycled = spare.take();
-        codec::Picture picture = codec::decodeUpright(bytes, decodeLimits(), &recycled);
-        if (!recycled.isNull()) {
-            spare.give(std::move(recycled));
-        }
-        if (picture.layout() != layout) {
-            picture = codec::converted(picture, layout);
-        }
-        return picture;
-    } catch (const codec::CodecError& error) {
-        throw unreadablePicture(path, error);
+    if (failure) {
+        throw *failure;
     }
-}
-
-// Which pictures need the heavy lane, from their headers, before anything is decoded: the lane
-// can then start on the first of them at once and work through them all while the other threads
-// take the rest, rather than the run finding a progressive photo near its end and waiting for it
-// alone. Only each file's start is read, where the header lies; a file whose header is not found
-// there is left to the run, which reads it whole in its turn and still sends it to the lane if it
-// needs it, or reports it.
-std::vector<char> heavyPictures(const QDir& dir, const QStringList& names, const BandShape& shape)
-{
-    constexpr qint64 kHeaderBytes = qint64(256) << 10;
-    std::vector<char> heavy(size_t(names.size()), 0);
-    for (qsizetype j = 0; j < names.size(); ++j) {
-        // Regular files only: opening a named pipe would wait for a writer.
-        QFile file(dir.filePath(names[j]));
-        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        try {
-            const std::optional<qint64> needs = streamableBytes(file.read(kHeaderBytes), shape);
-            heavy[size_t(j)] = char(needs && *needs > kHeavyDecoderBytes);
-        } catch (const codec::CodecError&) {
-        }
-    }
-    return heavy;
+    std::rethrow_exception(other);
 }
 
 } // namespace
@@ -102,15 +64,15 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
     const bool joined = layout.cell % codec::jpegBandUnit(layout.layout) == 0;
     std::optional<codec::JpegRowWriter> jpeg;
     std::optional<codec::JpegBandJoiner> joiner;
-    try {
-        if (joined) {
-            joiner.emplace(device, layout.height);
-        } else {
-            jpeg.emplace(device, layout.width, layout.height, layout.layout);
-        }
-    } catch (const codec::CodecError& error) {
-        throw failed(error);
-    }
+    translated<codec::CodecError>(
+        [&] {
+            if (joined) {
+                joiner.emplace(device, layout.height);
+            } else {
+                jpeg.emplace(device, layout.width, layout.height, layout.layout);
+            }
+        },
+        failed);
     const auto encodeBand = [&](const std::vector<const std::uint8_t*>& band) {
         return codec::encodeJpegBand(band.data(), layout.width, layout.cell, layout.layout,
                                      codec::kDefaultJpegQuality);
@@ -155,6 +117,7 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
     int next = 0;
     bool abandoned = false;
     bool stopped = false; // only touched on the calling thread
+    std::optional<Failure> laneFailure;
     std::exception_ptr laneError;
     std::map<int, QByteArray> ready; // bands encoded ahead of their turn
     qint64 readyBytes = 0;
@@ -166,79 +129,142 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
         turn.notify_all();
     };
     // Band j, encoded, at its turn.
-    const auto writeExact = [&](int j, QByteArray&& encoded) {
+    const auto writeExact = [&](int j, QByteArray&& encoded) -> std::optional<Failure> {
         if (!open.holdsSpill()) {
             joiner->append(std::move(encoded));
-            return;
+            return std::nullopt;
         }
         // An earlier taller picture spilled onto this band: the pixels are needed.
-        codec::Picture picture =
+        FailureOr<codec::Picture> picture =
             decodeForCanvas(dir.filePath(names[j]), layout.layout, spare, buffers);
-        open.paste(picture, rowsLeft(j));
+        if (!picture) {
+            return picture.error();
+        }
+        open.paste(*picture, rowsLeft(j));
         joiner->append(encodeBand(open.band()));
         open.advance();
-        spare.give(std::move(picture));
+        spare.give(std::move(*picture));
+        return std::nullopt;
     };
     // With the lock held: the bands left ready from the next one on.
-    const auto flushReady = [&] {
+    const auto flushReady = [&]() -> std::optional<Failure> {
         for (auto it = ready.find(next); it != ready.end(); it = ready.find(next)) {
             QByteArray band = std::move(it->second);
             readyBytes -= band.size();
             ready.erase(it);
-            writeExact(next, std::move(band));
+            if (std::optional<Failure> failure = writeExact(next, std::move(band))) {
+                return failure;
+            }
             ++next;
         }
         turn.notify_all();
+        return std::nullopt;
     };
     // With the lock held.
     const auto leaveReady = [&](int j, QByteArray&& band) {
         readyBytes += band.size();
         ready.emplace(j, std::move(band));
-        flushReady();
+        return flushReady();
     };
     const auto laneJob = [&](int j) {
-        const QString path = dir.filePath(names[j]);
-        const auto fail = [&](std::exception_ptr error) {
+        {
             std::lock_guard lock(mutex);
-            if (!laneError) {
-                laneError = std::move(error);
+            if (abandoned) {
+                return;
+            }
+        }
+        std::optional<Failure> failure;
+        std::exception_ptr other;
+        try {
+            FailureOr<QByteArray> band = laneBand(dir.filePath(names[j]), shape, buffers, cores);
+            if (!band) {
+                failure = band.error();
+            } else {
+                std::lock_guard lock(mutex);
+                laneDone[size_t(j)] = 1;
+                if (!abandoned) {
+                    failure = leaveReady(j, std::move(*band));
+                }
+            }
+        } catch (const codec::CodecError& error) {
+            failure = failed(error);
+        } catch (...) {
+            other = std::current_exception();
+        }
+        if (failure || other) {
+            std::lock_guard lock(mutex);
+            if (!laneFailure && !laneError) {
+                laneFailure = std::move(failure);
+                laneError = other;
             }
             abandoned = true;
             turn.notify_all();
-        };
-        try {
-            {
-                std::lock_guard lock(mutex);
-                if (abandoned) {
-                    return;
-                }
-            }
-            QByteArray band;
-            {
-                QByteArray bytes = buffers.take();
-                const auto giveBack = qScopeGuard([&] { buffers.give(std::move(bytes)); });
-                readFileInto(path, bytes);
-                const CpuSlot slot(cores, true);
-                try {
-                    band = streamedBand(bytes, shape);
-                } catch (const codec::CodecError& error) {
-                    throw unreadablePicture(path, error);
-                }
-            }
-            std::lock_guard lock(mutex);
-            laneDone[size_t(j)] = 1;
-            if (!abandoned) {
-                leaveReady(j, std::move(band));
-            }
-        } catch (const codec::CodecError& error) {
-            fail(std::make_exception_ptr(failed(error)));
-        } catch (...) {
-            fail(std::current_exception());
         }
     };
     const auto awaitLane = [&](int j) {
         std::unique_lock lock(mutex);
         turn.wait(lock, [&] { return laneDone[size_t(j)] || abandoned; });
+    };
+    // Picture j decoded, or its band encoded, before its turn.
+    const auto prepare = [&](int j, Prepared& item) -> std::optional<Failure> {
+        const QString path = dir.filePath(names[j]);
+        const CpuSlot slot(cores, false);
+        if (joined) {
+            FailureOr<FromFile> from = fromFile(path, shape, buffers);
+            if (!from) {
+                return from.error();
+            }
+            item.toLane = from->heavy;
+            if (from->band) {
+                item.encoded = std::move(*from->band);
+                item.exact = true;
+            }
+            if (item.exact || item.toLane) {
+                return std::nullopt;
+            }
+        }
+        FailureOr<codec::Picture> picture = decodeForCanvas(path, layout.layout, spare, buffers);
+        if (!picture) {
+            return picture.error();
+        }
+        item.picture = std::move(*picture);
+        item.exact = item.picture.width() == layout.width && item.picture.height() == layout.cell;
+        if (joined && item.exact) {
+            item.encoded = encodeBand(rowsOf(item.picture));
+            spare.give(std::exchange(item.picture, {}));
+        }
+        return std::nullopt;
+    };
+    // Picture j at its turn; lock held on entry and on leaving.
+    const auto takeTurn = [&](int j, Prepared& item,
+                              std::unique_lock<std::mutex>& lock) -> std::optional<Failure> {
+        if (joined && item.exact) {
+            if (readyBytes + item.encoded.size() > kMostReadyBytes) {
+                turn.wait(lock, [&] { return next == j || abandoned; });
+            }
+            return abandoned ? std::nullopt : leaveReady(j, std::move(item.encoded));
+        }
+        turn.wait(lock, [&] { return next == j || abandoned; });
+        if (abandoned) {
+            return std::nullopt;
+        }
+        // Its turn: no other thread touches the open rows or the output until next moves.
+        lock.unlock();
+        if (item.exact && !open.holdsSpill()) {
+            jpeg->write(rowsOf(item.picture).data(), layout.cell);
+        } else {
+            open.paste(item.picture, rowsLeft(j));
+            if (joined) {
+                joiner->append(encodeBand(open.band()));
+            } else {
+                jpeg->write(open.band().data(), layout.cell);
+            }
+            open.advance();
+        }
+        spare.give(std::move(item.picture));
+        lock.lock();
+        ++next;
+        return flushReady();
     };
 
     HeavyDecoderLane lane; // after everything its jobs use, so that it ends before them
@@ -261,95 +287,40 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
                     return;
                 }
             }
-            codec::Picture picture;
-            QByteArray encoded;
-            bool exact = false; // of exactly the band's size
-            bool toLane = false;
-            const QString path = dir.filePath(names[j]);
+            Prepared item;
+            std::optional<Failure> failure;
+            std::exception_ptr other;
             try {
-                const CpuSlot slot(cores, false);
-                bool fromFile = false; // encoded straight from the file, never decoded whole
-                if (joined) {
-                    QByteArray bytes = buffers.take();
-                    const auto giveBack = qScopeGuard([&] { buffers.give(std::move(bytes)); });
-                    readFileInto(path, bytes);
-                    try {
-                        const std::optional<qint64> needs = streamableBytes(bytes, shape);
-                        // Heavy after all (the file changed since it was first looked at).
-                        toLane = needs && *needs > kHeavyDecoderBytes;
-                        if (needs && !toLane) {
-                            encoded = streamedBand(bytes, shape);
-                            exact = fromFile = true;
-                        }
-                    } catch (const codec::CodecError& error) {
-                        throw unreadablePicture(path, error);
-                    }
-                }
-                if (!fromFile && !toLane) {
-                    picture = decodeForCanvas(path, layout.layout, spare, buffers);
-                    exact = picture.width() == layout.width && picture.height() == layout.cell;
-                    if (joined && exact) {
-                        encoded = encodeBand(rowsOf(picture));
-                        spare.give(std::exchange(picture, {}));
-                    }
-                }
+                failure = prepare(j, item);
             } catch (const codec::CodecError& error) {
-                abandon();
-                throw failed(error);
+                failure = failed(error);
             } catch (...) {
-                abandon();
-                throw;
+                other = std::current_exception();
             }
-            if (toLane) {
+            if (failure || other) {
+                abandon();
+                endItem(failure, other);
+            }
+            if (item.toLane) {
                 lane.submit([&laneJob, j] { laneJob(j); });
                 return awaitLane(j);
             }
             std::unique_lock lock(mutex);
             try {
-                if (joined && exact) {
-                    if (readyBytes + encoded.size() > kMostReadyBytes) {
-                        turn.wait(lock, [&] { return next == j || abandoned; });
-                    }
-                    if (!abandoned) {
-                        leaveReady(j, std::move(encoded));
-                    }
-                    return;
-                }
-                turn.wait(lock, [&] { return next == j || abandoned; });
-                if (abandoned) {
-                    return;
-                }
-                // Its turn: no other thread touches the open rows or the output until next moves.
-                lock.unlock();
-                if (exact && !open.holdsSpill()) {
-                    jpeg->write(rowsOf(picture).data(), layout.cell);
-                } else {
-                    open.paste(picture, rowsLeft(j));
-                    if (joined) {
-                        joiner->append(encodeBand(open.band()));
-                    } else {
-                        jpeg->write(open.band().data(), layout.cell);
-                    }
-                    open.advance();
-                }
-                spare.give(std::move(picture));
-                lock.lock();
-                ++next;
-                flushReady();
+                failure = takeTurn(j, item, lock);
             } catch (const codec::CodecError& error) {
-                if (!lock.owns_lock()) {
-                    lock.lock();
-                }
-                abandoned = true;
-                turn.notify_all();
-                throw failed(error);
+                failure = failed(error);
             } catch (...) {
+                other = std::current_exception();
+            }
+            if (failure || other) {
                 if (!lock.owns_lock()) {
                     lock.lock();
                 }
                 abandoned = true;
                 turn.notify_all();
-                throw;
+                lock.unlock();
+                endItem(failure, other);
             }
         },
         [&](int done) {
@@ -361,23 +332,23 @@ void encodeStitch(QIODevice& device, const QDir& dir, const QStringList& names,
             return false;
         });
     lane.drain();
-    if (laneError) {
-        std::rethrow_exception(laneError);
+    if (laneFailure || laneError) {
+        endItem(laneFailure, laneError);
     }
     // Only a stop leaves pictures out without an error; a stop that came as the last picture
     // ended writes nothing all the same, as the person asked.
     if (stopped || next < count) {
         throw Failure::stopped(QStringLiteral("拼接"), QStringLiteral("没有写入任何文件"));
     }
-    try {
-        if (joined) {
-            joiner->finish();
-        } else {
-            jpeg->finish();
-        }
-    } catch (const codec::CodecError& error) {
-        throw failed(error);
-    }
+    translated<codec::CodecError>(
+        [&] {
+            if (joined) {
+                joiner->finish();
+            } else {
+                jpeg->finish();
+            }
+        },
+        failed);
 }
 
 } // namespace qm::tools

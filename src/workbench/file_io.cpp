@@ -24,29 +24,29 @@ Failure tooLarge(const QString& path, qint64 maxBytes)
 }
 
 // Opens path for a whole read, refusing what cannot be read whole; its size.
-qint64 openWhole(QFile& file, const QString& path, qint64 maxBytes)
+FailureOr<qint64> openWhole(QFile& file, const QString& path, qint64 maxBytes)
 {
     const auto why = [&](const QString& cause) { return unreadable(path, cause); };
     // Checked before the open, which is where a named pipe would wait for a writer forever.
     const QFileInfo info(path);
     if (info.isDir()) {
-        throw why(QStringLiteral("这是一个文件夹"));
+        return why(QStringLiteral("这是一个文件夹"));
     }
     if (info.exists() && !info.isFile()) {
-        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
+        return why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     if (!info.exists()) {
-        throw why(QStringLiteral("文件不存在"));
+        return why(QStringLiteral("文件不存在"));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
+        return why(info.isReadable() ? file.errorString() : QStringLiteral("没有权限"));
     }
     if (file.isSequential()) {
-        throw why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
+        return why(QStringLiteral("不是普通文件（管道、设备或套接字）"));
     }
     const qint64 size = file.size();
     if (size > maxBytes) {
-        throw tooLarge(path, maxBytes);
+        return tooLarge(path, maxBytes);
     }
     return size;
 }
@@ -56,14 +56,21 @@ qint64 openWhole(QFile& file, const QString& path, qint64 maxBytes)
 void checkWholeFile(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
-    openWhole(file, path, maxBytes);
+    if (const FailureOr<qint64> size = openWhole(file, path, maxBytes); !size) {
+        throw size.error();
+    }
 }
 
-void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
+std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buffer,
+                                            qint64 maxBytes)
 {
     const auto why = [&](const QString& cause) { return unreadable(path, cause); };
     QFile file(path);
-    const qint64 size = openWhole(file, path, maxBytes);
+    const FailureOr<qint64> opened = openWhole(file, path, maxBytes);
+    if (!opened) {
+        return opened.error();
+    }
+    const qint64 size = *opened;
     buffer.resize(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
@@ -74,23 +81,38 @@ void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
         done += got;
     }
     if (done != size || file.error() != QFileDevice::NoError) {
-        throw why(file.errorString());
+        return why(file.errorString());
     }
     // A file that grew after its size was taken is read no further than the cap.
     char more = 0;
     if (file.read(&more, 1) > 0) {
         if (size >= maxBytes) {
-            throw tooLarge(path, maxBytes);
+            return tooLarge(path, maxBytes);
         }
-        throw why(QStringLiteral("文件在读取时被改动"));
+        return why(QStringLiteral("文件在读取时被改动"));
+    }
+    return std::nullopt;
+}
+
+FailureOr<QByteArray> tryReadWholeFile(const QString& path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    if (std::optional<Failure> failure = tryReadWholeFileInto(path, bytes, maxBytes)) {
+        return std::move(*failure);
+    }
+    return bytes;
+}
+
+void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes)
+{
+    if (std::optional<Failure> failure = tryReadWholeFileInto(path, buffer, maxBytes)) {
+        throw *failure;
     }
 }
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
-    QByteArray bytes;
-    readWholeFileInto(path, bytes, maxBytes);
-    return bytes;
+    return tryReadWholeFile(path, maxBytes).valueOrThrow();
 }
 
 QStringList sortedRegularFileNames(const QString& folder)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "workbench/expected.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qm {
 
@@ -20,6 +23,11 @@ void checkWholeFile(const QString& path, qint64 maxBytes = kMostWholeFileBytes);
 // The same into buffer, reusing its memory (folder tools read many large files one after
 // another).
 void readWholeFileInto(const QString& path, QByteArray& buffer, qint64 maxBytes);
+// The same with the failure as a value, for a batch that goes on with its next file.
+[[nodiscard]] FailureOr<QByteArray> tryReadWholeFile(const QString& path,
+                                                     qint64 maxBytes = kMostWholeFileBytes);
+[[nodiscard]] std::optional<Failure> tryReadWholeFileInto(const QString& path, QByteArray& buffer,
+                                                          qint64 maxBytes);
 
 // The names of a folder's regular files and links to regular files (sub-folders, pipes, devices
 // and sockets left out; hidden files in), sorted case-insensitively with ties broken by the exact

@@ -2,6 +2,7 @@
 #include "workbench/guard.h"
 
 #include <exception>
+#include <optional>
 
 namespace qm {
 
@@ -14,18 +15,23 @@ void showGuard(Workbench& wb, const Failure& failure)
 bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& step)
 {
     QString cause;
+    std::optional<Failure> stop;
     try {
         step();
         return true;
     } catch (const Failure& failure) {
         if (failure.kind() == Failure::Kind::Stopped) {
-            throw;
+            stop = failure;
+        } else {
+            cause = failure.reason();
         }
-        cause = failure.reason();
     } catch (const net::NetworkError& error) {
         cause = Failure::network(error).reason();
     } catch (const std::exception& error) {
         cause = QString::fromUtf8(error.what());
+    }
+    if (stop) {
+        throw *stop;
     }
     wb.outcome.refused = cause;
     showGuard(wb, Failure::guard(box.title, box.text, cause));

@@ -13,7 +13,8 @@ namespace qm {
 // What ran a run's work: nothing yet, the AI platform, or this computer.
 enum class EngineUsed { None, Cloud, Local };
 
-// A file a batch could not do while it went on with the others.
+// A file a batch could not do: the batch went on with the others, or (where one file ends the
+// whole batch) ended there.
 struct FileFailure
 {
     QString name;

@@ -33,24 +33,31 @@ bool taken(const QString& path)
 
 } // namespace
 
-WrittenResult claimFreeName(const QString& wanted)
+FailureOr<WrittenResult> tryClaimFreeName(const QString& wanted)
 {
     for (int n = 1; n <= kMostNumbers; ++n) {
         const QString candidate = n == 1 ? wanted : numbered(wanted, n);
         QFile claim(candidate);
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            return {wanted, candidate};
+            return WrittenResult{wanted, candidate};
         }
         if (!taken(candidate)) {
             // Not taken, yet not creatable: the folder refuses, and every other name would too.
-            throw Failure::file(Failure::FileStep::Write, candidate, claim.errorString());
+            return Failure::file(Failure::FileStep::Write, candidate, claim.errorString());
         }
     }
-    throw Failure::file(Failure::FileStep::Write, wanted,
-                        QStringLiteral("从“(2)”到“(%1)”的名字都已被占用").arg(kMostNumbers));
+    return Failure::file(Failure::FileStep::Write, wanted,
+                         QStringLiteral("从“(2)”到“(%1)”的名字都已被占用").arg(kMostNumbers));
+}
+
+WrittenResult claimFreeName(const QString& wanted)
+{
+    return tryClaimFreeName(wanted).valueOrThrow();
 }
 
 ResultFile::ResultFile(const QString& wanted) : result_(claimFreeName(wanted)) {}
+
+ResultFile::ResultFile(const WrittenResult& claimed) : result_(claimed) {}
 
 ResultFile::~ResultFile()
 {
@@ -71,7 +78,7 @@ void ResultFile::giveBack()
     }
 }
 
-QIODevice& ResultFile::device()
+FailureOr<QIODevice*> ResultFile::tryDevice()
 {
     if (!file_) {
         // QSaveFile writes beside the claim and renames onto it, with Qt's own call on Windows.
@@ -79,32 +86,62 @@ QIODevice& ResultFile::device()
         if (!file_->open(QIODevice::WriteOnly)) {
             const QString reason = file_->errorString();
             giveBack();
-            throw Failure::file(Failure::FileStep::Write, result_.path, reason);
+            return Failure::file(Failure::FileStep::Write, result_.path, reason);
         }
     }
-    return *file_;
+    return file_.get();
 }
 
-void ResultFile::commit()
+QIODevice& ResultFile::device()
 {
-    device();
+    return *tryDevice().valueOrThrow();
+}
+
+std::optional<Failure> ResultFile::tryCommit()
+{
+    if (FailureOr<QIODevice*> opened = tryDevice(); !opened) {
+        return opened.error();
+    }
     if (!file_->commit()) {
         const QString reason = file_->errorString();
         file_.reset();
         giveBack();
-        throw Failure::file(Failure::FileStep::Write, result_.path, reason);
+        return Failure::file(Failure::FileStep::Write, result_.path, reason);
     }
     committed_ = true;
+    return std::nullopt;
+}
+
+void ResultFile::commit()
+{
+    if (std::optional<Failure> failure = tryCommit()) {
+        throw *failure;
+    }
+}
+
+FailureOr<WrittenResult> tryWriteResult(const QString& wanted, const QByteArray& bytes)
+{
+    FailureOr<WrittenResult> claimed = tryClaimFreeName(wanted);
+    if (!claimed) {
+        return claimed;
+    }
+    ResultFile file(*claimed);
+    FailureOr<QIODevice*> device = file.tryDevice();
+    if (!device) {
+        return device.error();
+    }
+    if ((*device)->write(bytes) != bytes.size()) {
+        return Failure::file(Failure::FileStep::Write, file.path(), (*device)->errorString());
+    }
+    if (std::optional<Failure> failure = file.tryCommit()) {
+        return std::move(*failure);
+    }
+    return file.result();
 }
 
 WrittenResult writeResult(const QString& wanted, const QByteArray& bytes)
 {
-    ResultFile file(wanted);
-    if (file.device().write(bytes) != bytes.size()) {
-        throw Failure::file(Failure::FileStep::Write, file.path(), file.device().errorString());
-    }
-    file.commit();
-    return file.result();
+    return tryWriteResult(wanted, bytes).valueOrThrow();
 }
 
 QString renamedResultsNote(const std::vector<WrittenResult>& results)

@@ -151,6 +151,42 @@ TEST(BatchHandwriting, ARefusedThirdPictureEndsTheBatchAndKeepsTheFirstTwo)
     EXPECT_EQ(f.t.desktop.log().last(), QStringLiteral("progress-end"));
 }
 
+// The picture that ended the batch is in the run's outcome with its own reason, whether its file
+// was no picture or the service refused it; the results before it are there too.
+TEST(BatchHandwriting, ThePictureThatEndedTheBatchIsNamedInTheOutcome)
+{
+    const struct
+    {
+        const char* name;
+        QByteArrayList refused;
+        const char* reasonSays;
+    } cases[] = {
+        {"no picture", {}, "不是能识别的图片"},
+        {"refused by the service", {"b.jpg"}, "216201"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFixture f(c.refused);
+        f.pictures({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+        if (c.refused.isEmpty()) {
+            f.t.writeFile(QStringLiteral("in/b.jpg"), "no picture");
+        } else {
+            f.pictures({QStringLiteral("b.jpg")});
+        }
+        f.answerFolders(f.in(), f.out());
+
+        EXPECT_TRUE(f.press(QStringLiteral("quchushouxiemany")).contains(u"b.jpg"));
+
+        const Outcome& outcome = f.t.wb->outcome;
+        ASSERT_EQ(outcome.failedFiles.size(), 1u);
+        EXPECT_EQ(outcome.failedFiles[0].name, QStringLiteral("b.jpg"));
+        EXPECT_TRUE(outcome.failedFiles[0].reason.contains(QString::fromUtf8(c.reasonSays)))
+            << outcome.failedFiles[0].reason.toStdString();
+        ASSERT_EQ(outcome.written.size(), 1u);
+        EXPECT_EQ(outcome.written[0].path, f.out(QStringLiteral("a去除手写后.png")));
+    }
+}
+
 TEST(BatchHandwriting, AFolderWithoutPicturesSendsNothingAndStillFinishes)
 {
     BatchFixture f;
