@@ -387,31 +387,6 @@ const Operation* toolForCommandLine(const QString& words)
     return nullptr;
 }
 
-const QList<EntryOption>& entryOptions()
-{
-    static const QList<EntryOption> options = {
-        {{Entry::Denoise},
-         QStringLiteral("strength"),
-         QStringLiteral("N"),
-         QStringLiteral("denoise strength, 50 to 200 (default 125 locally)"),
-         {}},
-        {{kRectangleEntries.begin(), kRectangleEntries.end()},
-         QStringLiteral("region"),
-         QStringLiteral("X1,Y1,X2,Y2"),
-         QStringLiteral("the rectangle for inpaint: left, top, right and bottom edges"),
-         // The window would start the paint program to find the rectangle; a script must say it.
-         QStringLiteral("区域去除要用 --region X1,Y1,X2,Y2 给出区域")},
-    };
-    return options;
-}
-
-QString toolOperand(Entry entry)
-{
-    return entry == Entry::Rows      ? QStringLiteral("ROWS")
-           : entry == Entry::Columns ? QStringLiteral("COLS")
-                                     : QStringLiteral("VALUE");
-}
-
 QString localNameFormat(const QString& nameFormat)
 {
     const QString suffix = QFileInfo(nameFormat).suffix();
