@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/theme.h"
 #include "app/translations.h"
-#include "app/program.h"
 #include "net/http_client.h"
-#include "workbench/configuration.h"
-#include "workbench/keychain_store.h"
-#include "workbench/settings.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
+#include "settings/configuration.h"
+#include "settings/keychain_store.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QMessageBox>

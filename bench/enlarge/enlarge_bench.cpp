@@ -14,7 +14,7 @@
 #include "engine/effects.h"
 #include "engine/enlarge_network.h"
 #include "engine/mat_picture.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

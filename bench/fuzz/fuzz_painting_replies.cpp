@@ -3,11 +3,11 @@
 // picture addresses, result members and service errors. They either give a value or throw
 // Failure; a task identifier goes back in a fetch body that is ASCII and reads back the same.
 #include "cloud/platform.h"
+#include "failures/failure.h"
 #include "net/json_body.h"
 #include "net/json_value.h"
 #include "painting/task_protocol.h"
 #include "painting/web_address.h"
-#include "workbench/failure.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stem rule: for any path, the stem is the file part (after the last "/" or "\") without its
 // last extension, so the suggested names built from it never carry a folder.
-#include "workbench/current_picture.h"
+#include "run/current_picture.h"
 
 #include <QString>
 #include <cstdint>

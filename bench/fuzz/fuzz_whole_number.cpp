@@ -2,7 +2,7 @@
 // The whole-number text: any entry text is taken or refused without a crash, a taken number
 // reads back from its own decimal text, and on texts of ASCII digits, signs, underscores and
 // blanks the reader agrees with a plain reference of the rule.
-#include "workbench/whole_number.h"
+#include "run/whole_number.h"
 
 #include <QString>
 #include <cstdint>

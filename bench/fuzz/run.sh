@@ -25,11 +25,14 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" \
     -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target qm_painting qm_cloud qm_cutout qm_workbench qm_codec qm_net
+cmake --build "$build" -j"$jobs" --target qm_painting qm_cloud qm_cutout qm_run qm_files qm_failures \
+    qm_settings qm_codec qm_net
 
 libs=("$build"/src/painting/libqm_painting.a "$build"/src/cloud/libqm_cloud.a
-      "$build"/src/cutout/libqm_cutout.a "$build"/src/workbench/libqm_workbench.a
-      "$build"/src/codec/libqm_codec.a "$build"/src/net/libqm_net.a)
+      "$build"/src/cutout/libqm_cutout.a "$build"/src/run/libqm_run.a
+      "$build"/src/files/libqm_files.a "$build"/src/failures/libqm_failures.a
+      "$build"/src/settings/libqm_settings.a "$build"/src/codec/libqm_codec.a
+      "$build"/src/net/libqm_net.a)
 read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Widgets Qt6Gui Qt6Network Qt6Core spng libturbojpeg \
     libjpeg libdeflate)"
 mkdir -p "$build/fuzz/artifacts"

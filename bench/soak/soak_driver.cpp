@@ -9,10 +9,10 @@
 // Exit status 1 when memory grew by 5 % or more, a descriptor stayed open, or a file was left.
 
 #include "core/operation_run.h"
+#include "failures/failure.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli_answers.h"
 
-#include "workbench/secret_mask.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
+#include "settings/secret_mask.h"
 
 #include <QDir>
 #include <QFile>

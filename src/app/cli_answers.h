@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/request.h"
-#include "workbench/result_file.h"
-#include "workbench/settings.h"
+#include "files/result_file.h"
+#include "run/request.h"
+#include "settings/settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,13 +8,13 @@
 #include "core/session.h"
 #include "engine/engine_choice.h"
 #include "engine/enlarge_network.h"
+#include "failures/failure_words.h"
 #include "net/http_client.h"
-#include "workbench/configuration.h"
-#include "workbench/current_picture.h"
-#include "workbench/failure_words.h"
-#include "workbench/keychain_store.h"
-#include "workbench/secret_mask.h"
-#include "workbench/whole_number.h"
+#include "run/current_picture.h"
+#include "run/whole_number.h"
+#include "settings/configuration.h"
+#include "settings/keychain_store.h"
+#include "settings/secret_mask.h"
 
 #include <QCommandLineParser>
 #include <QDir>

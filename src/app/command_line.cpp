@@ -3,7 +3,7 @@
 
 #include "app/cli_commands.h"
 #include "app/console_attach.h"
-#include "workbench/settings.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "app/comparison_view.h"
 
 #include "codec/picture_file.h"
-#include "workbench/file_io.h"
+#include "files/file_io.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

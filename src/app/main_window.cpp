@@ -6,7 +6,7 @@
 #include "app/style_spin_box.h"
 #include "app/window_icon.h"
 #include "core/catalogue.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/session.h"
-#include "workbench/configuration.h"
-#include "workbench/entry_fields.h"
-#include "workbench/workbench.h"
+#include "run/entry_fields.h"
+#include "run/workbench.h"
+#include "settings/configuration.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "app/picture_intake.h"
 #include "codec/picture_file.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/file_io.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "files/file_io.h"
 
 #include <QApplication>
 #include <QClipboard>

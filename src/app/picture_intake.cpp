@@ -3,11 +3,11 @@
 
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/file_io.h"
-#include "workbench/result_file.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "files/file_io.h"
+#include "files/result_file.h"
 
 #include <QDir>
 #include <QFileInfo>

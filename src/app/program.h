@@ -3,7 +3,7 @@
 
 #include "app/qt_desktop.h"
 #include "core/session.h"
-#include "workbench/folder_memory.h"
+#include "run/folder_memory.h"
 
 #include <QWidget>
 

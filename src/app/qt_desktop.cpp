@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qt_desktop.h"
 
-#include "workbench/folder_memory.h"
-#include "workbench/secret_mask.h"
+#include "run/folder_memory.h"
+#include "settings/secret_mask.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 #include "app/settings_dialog.h"
 
 #include "cloud/credential_check.h"
-#include "workbench/setting_words.h"
+#include "settings/setting_words.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

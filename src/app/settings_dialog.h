@@ -2,8 +2,8 @@
 #pragma once
 
 #include "net/http_client.h"
-#include "workbench/configuration.h"
-#include "workbench/settings.h"
+#include "settings/configuration.h"
+#include "settings/settings.h"
 
 #include <QDialog>
 #include <QHash>

@@ -2,7 +2,7 @@
 #include "app/style_spin_box.h"
 
 #include "core/catalogue.h"
-#include "workbench/entry_fields.h"
+#include "run/entry_fields.h"
 
 #include <QLineEdit>
 #include <algorithm>

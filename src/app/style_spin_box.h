@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/entry_fields.h"
+#include "run/entry_fields.h"
 
 #include <QAbstractSpinBox>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/terminal_desktop.h"
 
-#include "workbench/secret_mask.h"
+#include "settings/secret_mask.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/desktop.h"
-#include "workbench/result_file.h"
-#include "workbench/workbench.h"
+#include "files/result_file.h"
+#include "run/desktop.h"
+#include "run/workbench.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,10 +5,10 @@
 #include "capture/screen_grabber.h"
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/save_and_open.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "run/save_and_open.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 
 #include "capture/my_capture.h"
 #include "capture/screen_grabber.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -2,12 +2,12 @@
 #include "cloud/batch_handwriting.h"
 
 #include "cloud/platform.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/file_io.h"
-#include "workbench/jobs.h"
-#include "workbench/result_file.h"
-#include "workbench/save_and_open.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "files/file_io.h"
+#include "files/result_file.h"
+#include "run/jobs.h"
+#include "run/save_and_open.h"
 
 #include <QDir>
 #include <algorithm>

@@ -2,10 +2,10 @@
 #include "cloud/credential_check.h"
 
 #include "cloud/platform.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/settings.h"
-#include "workbench/token_request.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "settings/settings.h"
+#include "settings/token_request.h"
 
 namespace qm::platform {
 

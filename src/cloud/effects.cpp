@@ -3,9 +3,9 @@
 
 #include "cloud/endpoints.h"
 #include "cloud/platform.h"
-#include "workbench/failure.h"
-#include "workbench/file_io.h"
-#include "workbench/save_and_open.h"
+#include "failures/failure.h"
+#include "files/file_io.h"
+#include "run/save_and_open.h"
 
 namespace qm::cloud {
 

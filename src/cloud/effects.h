@@ -2,7 +2,7 @@
 #pragma once
 
 #include "net/form_encoding.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
 
 #include <QString>
 #include <vector>

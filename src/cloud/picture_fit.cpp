@@ -3,9 +3,9 @@
 
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
 
 #include <QBuffer>
 #include <QImage>

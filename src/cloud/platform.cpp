@@ -4,11 +4,11 @@
 #include "cloud/picture_fit.h"
 #include "cloud/platform_errors.h"
 #include "cloud/service_limits.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/file_io.h"
-#include "workbench/secret_mask.h"
-#include "workbench/token_request.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "files/file_io.h"
+#include "settings/secret_mask.h"
+#include "settings/token_request.h"
 
 #include <chrono>
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "cloud/endpoints.h"
+#include "failures/platform_answer.h"
 #include "net/form_encoding.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
-#include "workbench/platform_answer.h"
-#include "workbench/token_request.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
+#include "settings/token_request.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "failures/platform_answer.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
-#include "workbench/platform_answer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 
 #include "cloud/endpoints.h"
 #include "cloud/platform.h"
-#include "workbench/failure.h"
-#include "workbench/save_and_open.h"
+#include "failures/failure.h"
+#include "run/save_and_open.h"
 
 #include <QDir>
 #include <QSaveFile>

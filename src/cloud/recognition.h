@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/workbench.h"
+#include "run/workbench.h"
 
 #include <QString>
 

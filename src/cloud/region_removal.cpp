@@ -7,15 +7,15 @@
 #include "cloud/region_fit.h"
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "files/file_io.h"
 #include "net/json_body.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/file_io.h"
-#include "workbench/guard.h"
-#include "workbench/region_entries.h"
-#include "workbench/save_and_open.h"
-#include "workbench/whole_number.h"
+#include "run/guard.h"
+#include "run/region_entries.h"
+#include "run/save_and_open.h"
+#include "run/whole_number.h"
 
 #include <QDir>
 #include <QRect>

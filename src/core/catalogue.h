@@ -2,9 +2,9 @@
 #pragma once
 
 #include "engine/local_engine.h"
-#include "workbench/entry_fields.h"
-#include "workbench/settings.h"
-#include "workbench/workbench.h"
+#include "run/entry_fields.h"
+#include "run/workbench.h"
+#include "settings/settings.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/job_desktop.h"
 
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QMetaObject>
 #include <QThread>

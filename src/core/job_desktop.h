@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/desktop.h"
-#include "workbench/settings.h"
+#include "run/desktop.h"
+#include "settings/settings.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 #include "core/operation_run.h"
 
 #include "engine/engine_choice.h"
-#include "workbench/failure.h"
-#include "workbench/setting_words.h"
+#include "failures/failure.h"
+#include "settings/setting_words.h"
 
 namespace qm::core {
 

@@ -4,8 +4,8 @@
 #include "core/catalogue.h"
 #include "core/job_desktop.h"
 #include "core/operation_run.h"
-#include "workbench/failure.h"
-#include "workbench/secret_mask.h"
+#include "failures/failure.h"
+#include "settings/secret_mask.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/entry_fields.h"
-#include "workbench/workbench.h"
+#include "run/entry_fields.h"
+#include "run/workbench.h"
 
 #include <QObject>
 #include <QString>

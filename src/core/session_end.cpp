@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a run ends, and how a press that never became a run ends: the line made from what it did.
 #include "core/session.h"
-#include "workbench/failure.h"
-#include "workbench/secret_mask.h"
+#include "failures/failure.h"
+#include "settings/secret_mask.h"
 
 #include <QDir>
 

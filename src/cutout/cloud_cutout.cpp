@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/error_excerpt.h"
 #include "cutout/handlers.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
 #include "net/multipart.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/save_and_open.h"
+#include "run/save_and_open.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -7,10 +7,10 @@
 #include "codec/purpose.h"
 #include "cutout/background_fit.h"
 #include "cutout/picture_reading.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/save_and_open.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "run/save_and_open.h"
 
 namespace qm::cutout {
 

@@ -2,9 +2,9 @@
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
 #include "cutout/picture_reading.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/save_and_open.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "run/save_and_open.h"
 
 namespace qm::cutout {
 

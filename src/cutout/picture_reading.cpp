@@ -3,10 +3,10 @@
 
 #include "codec/picture_file.h"
 #include "cutout/png_sniff.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/file_io.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "files/file_io.h"
 
 #include <QBuffer>
 #include <QImageReader>

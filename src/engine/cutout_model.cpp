@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
 #include "engine/model_files.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

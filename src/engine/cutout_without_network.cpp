@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 namespace qm::engine {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/jobs.h"
+#include "run/jobs.h"
 
 #include <opencv2/core.hpp>
 

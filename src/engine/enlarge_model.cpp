@@ -2,7 +2,7 @@
 #include "codec/purpose.h"
 #include "engine/enlarge_network.h"
 #include "engine/model_files.h"
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "engine/enlarge_network.h"
 
 #include "engine/onnx_net.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
 
 #include <QDir>
 #include <mutex>

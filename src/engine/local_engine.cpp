@@ -5,11 +5,11 @@
 #include "engine/effects.h"
 #include "engine/enlarge_network.h"
 #include "engine/mat_picture.h"
-#include "workbench/guard.h"
-#include "workbench/jobs.h"
-#include "workbench/region_entries.h"
-#include "workbench/save_and_open.h"
-#include "workbench/whole_number.h"
+#include "run/guard.h"
+#include "run/jobs.h"
+#include "run/region_entries.h"
+#include "run/save_and_open.h"
+#include "run/whole_number.h"
 
 #include <QDir>
 #include <QFile>

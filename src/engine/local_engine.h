@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/failure.h"
-#include "workbench/jobs.h"
-#include "workbench/workbench.h"
+#include "failures/failure.h"
+#include "run/jobs.h"
+#include "run/workbench.h"
 
 #include <QString>
 #include <functional>

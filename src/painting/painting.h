@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cloud/platform.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
 
 #include <QString>
 #include <optional>

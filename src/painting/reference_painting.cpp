@@ -4,7 +4,7 @@
 #include "painting/painting.h"
 #include "painting/task_protocol.h"
 #include "painting/web_address.h"
-#include "workbench/whole_number.h"
+#include "run/whole_number.h"
 
 #include <chrono>
 

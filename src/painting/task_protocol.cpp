@@ -2,8 +2,8 @@
 #include "painting/task_protocol.h"
 
 #include "cloud/platform.h"
+#include "failures/failure.h"
 #include "net/json_body.h"
-#include "workbench/failure.h"
 
 namespace qm::painting {
 

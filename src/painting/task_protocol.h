@@ -5,7 +5,7 @@
 #include "cloud/platform.h"
 #include "net/http_client.h"
 #include "net/json_value.h"
-#include "workbench/workbench.h"
+#include "run/workbench.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,11 +2,11 @@
 #include "painting/text_to_image_sdk.h"
 
 #include "cloud/platform.h"
+#include "failures/failure.h"
 #include "net/json_body.h"
 #include "painting/task_protocol.h"
-#include "workbench/failure.h"
-#include "workbench/secret_mask.h"
-#include "workbench/token_request.h"
+#include "settings/secret_mask.h"
+#include "settings/token_request.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "net/http_client.h"
-#include "workbench/desktop.h"
+#include "run/desktop.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "painting/web_address.h"
 
-#include "workbench/failure.h"
+#include "failures/failure.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/failure.h"
-#include "workbench/workbench.h"
+#include "failures/failure.h"
+#include "run/workbench.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/folder_listing.h"
 
-#include "workbench/file_io.h"
+#include "files/file_io.h"
 
 namespace qm::tools {
 

@@ -2,8 +2,8 @@
 #include "tools/geometry.h"
 
 #include "codec/orientation.h"
+#include "run/save_and_open.h"
 #include "tools/picture_io.h"
-#include "workbench/save_and_open.h"
 
 namespace qm::tools {
 

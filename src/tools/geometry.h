@@ -2,8 +2,8 @@
 #pragma once
 
 #include "codec/picture.h"
-#include "workbench/result_file.h"
-#include "workbench/workbench.h"
+#include "files/result_file.h"
+#include "run/workbench.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/grid_cut.h"
 
+#include "failures/failure.h"
+#include "run/whole_number.h"
 #include "tools/picture_io.h"
-#include "workbench/failure.h"
-#include "workbench/whole_number.h"
 
 #include <QDir>
 #include <cstring>

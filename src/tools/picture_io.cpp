@@ -4,9 +4,9 @@
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/file_io.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "files/file_io.h"
 
 #include <QFileInfo>
 

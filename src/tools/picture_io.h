@@ -3,8 +3,8 @@
 
 #include "codec/picture.h"
 #include "codec/purpose.h"
-#include "workbench/expected.h"
-#include "workbench/result_file.h"
+#include "failures/expected.h"
+#include "files/result_file.h"
 
 #include <QSize>
 #include <QString>

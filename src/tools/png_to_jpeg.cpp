@@ -4,11 +4,11 @@
 #include "codec/jpeg_stream.h"
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
+#include "failures/failure.h"
+#include "failures/failure_words.h"
+#include "run/jobs.h"
 #include "tools/folder_listing.h"
 #include "tools/picture_io.h"
-#include "workbench/failure.h"
-#include "workbench/failure_words.h"
-#include "workbench/jobs.h"
 
 #include <QDir>
 #include <QFileInfo>

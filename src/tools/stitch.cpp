@@ -2,11 +2,11 @@
 #include "tools/stitch.h"
 
 #include "codec/picture_file.h"
+#include "failures/failure.h"
+#include "run/save_and_open.h"
 #include "tools/folder_listing.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_encode.h"
-#include "workbench/failure.h"
-#include "workbench/save_and_open.h"
 
 #include <QDir>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/result_file.h"
-#include "workbench/workbench.h"
+#include "files/result_file.h"
+#include "run/workbench.h"
 
 #include <QIODevice>
 #include <QString>

@@ -3,13 +3,13 @@
 
 #include "codec/jpeg_bands.h"
 #include "codec/jpeg_stream.h"
+#include "failures/expected.h"
+#include "failures/failure.h"
+#include "run/jobs.h"
 #include "tools/open_rows.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_band.h"
 #include "tools/stitch_files.h"
-#include "workbench/expected.h"
-#include "workbench/failure.h"
-#include "workbench/jobs.h"
 
 #include <QFileDevice>
 #include <QThread>

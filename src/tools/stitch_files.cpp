@@ -2,7 +2,7 @@
 #include "tools/stitch_files.h"
 
 #include "codec/picture_file.h"
-#include "workbench/failure_words.h"
+#include "failures/failure_words.h"
 
 #include <QFile>
 #include <QFileInfo>

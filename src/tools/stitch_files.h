@@ -2,9 +2,9 @@
 #pragma once
 
 #include "codec/picture.h"
+#include "failures/expected.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_band.h"
-#include "workbench/expected.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "app/qt_desktop.h"
 #include "app/translations.h"
 #include "core/catalogue.h"
+#include "run/save_and_open.h"
 #include "support/modal_answer.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/save_and_open.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,10 +2,10 @@
 #include "app/main_window.h"
 #include "app/press.h"
 #include "app/style_spin_box.h"
+#include "failures/failure.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/region_screenshot.h"
+#include "failures/failure.h"
 #include "screen_fixture.h"
-#include "workbench/failure.h"
 
 #include <QApplication>
 #include <QClipboard>

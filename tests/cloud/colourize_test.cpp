@@ -3,9 +3,9 @@
 #include "cloud_fixture.h"
 #include "core/catalogue.h"
 #include "core/operation_run.h"
+#include "failures/failure.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

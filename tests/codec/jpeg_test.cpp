@@ -2,7 +2,7 @@
 #include "codec/jpeg_codec.h"
 #include "codec/jpeg_markers.h"
 #include "codec/picture_file.h"
-#include "workbench/failure_words.h"
+#include "failures/failure_words.h"
 
 #include <QString>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "codec/jpeg_codec.h"
 #include "codec/jpeg_markers.h"
 #include "codec/png_codec.h"
+#include "failures/failure_words.h"
 #include "support/png_bytes.h"
-#include "workbench/failure_words.h"
 
 #include <QString>
 #include <gtest/gtest.h>

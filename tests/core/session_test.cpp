@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session.h"
+#include "failures/failure.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <gtest/gtest.h>
 

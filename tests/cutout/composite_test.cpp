@@ -2,11 +2,11 @@
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "cutout/composite.h"
+#include "failures/failure.h"
+#include "files/file_io.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
-#include "workbench/file_io.h"
 
 #include <QBuffer>
 #include <QImageReader>

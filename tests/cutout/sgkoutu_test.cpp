@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/handlers.h"
+#include "failures/failure.h"
 #include "support/ask_then_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <QFile>

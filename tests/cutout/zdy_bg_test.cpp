@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/composite.h"
 #include "cutout/handlers.h"
+#include "failures/failure.h"
 #include "support/ask_then_run.h"
 #include "support/pictures.h"
 #include "support/png_bytes.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/operation_run.h"
 #include "engine/engine_choice.h"
+#include "failures/failure.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "engine/effects.h"
 #include "engine/enlarge_network.h"
 #include "engine/mat_picture.h"
+#include "failures/failure.h"
 #include "support/cutout_model.h"
 #include "support/enlarge_model.h"
-#include "workbench/failure.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/mat_picture.h"
+#include "failures/failure.h"
 #include "support/picture_files.h"
 #include "support/png_bytes.h"
-#include "workbench/failure.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "failures/failure.h"
 #include "painting/painting.h"
 #include "support/ask_then_run.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QStringList>
 #include <vector>

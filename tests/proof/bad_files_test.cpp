@@ -4,13 +4,13 @@
 // a half-written result.
 
 #include "cutout/handlers.h"
+#include "failures/failure.h"
 #include "proof/folder_state.h"
 #include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <QFile>

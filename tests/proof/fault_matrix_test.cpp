@@ -4,13 +4,13 @@
 // it came back within the time limit, and that the next press works against a healthy platform.
 
 #include "cutout/handlers.h"
+#include "failures/failure.h"
 #include "proof/folder_state.h"
 #include "proof/platform_replies.h"
 #include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QElapsedTimer>
 #include <atomic>

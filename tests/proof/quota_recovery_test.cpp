@@ -3,12 +3,12 @@
 // "too many requests" is waited out three times at most, and a request that got no reply is never
 // sent again. One table over the request kinds, each run as its button runs it.
 
+#include "failures/failure.h"
 #include "proof/platform_replies.h"
 #include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

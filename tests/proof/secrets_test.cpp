@@ -5,12 +5,12 @@
 // status line or a message box.
 
 #include "cutout/handlers.h"
+#include "failures/failure.h"
 #include "proof/platform_replies.h"
 #include "support/catalogue_forms.h"
 #include "support/fake_platform.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
-#include "workbench/failure.h"
 
 #include <QDir>
 #include <QMutex>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/request.h"
-#include "workbench/workbench.h"
+#include "run/request.h"
+#include "run/workbench.h"
 
 namespace qm::test {
 

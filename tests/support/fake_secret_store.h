@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/secret_store.h"
+#include "settings/secret_store.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "workbench/desktop.h"
-#include "workbench/workbench.h"
+#include "run/desktop.h"
+#include "run/workbench.h"
 
 #include <QStringList>
 #include <chrono>

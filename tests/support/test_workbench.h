@@ -2,8 +2,8 @@
 #pragma once
 
 #include "net/http_client.h"
+#include "run/workbench.h"
 #include "support/scripted_desktop.h"
-#include "workbench/workbench.h"
 
 #include <QTemporaryDir>
 #include <memory>

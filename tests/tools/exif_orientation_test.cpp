@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
+#include "files/file_io.h"
 #include "support/picture_files.h"
 #include "support/test_workbench.h"
 #include "tools/geometry.h"
 #include "tools/grid_cut.h"
 #include "tools/stitch.h"
-#include "workbench/file_io.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/picture_file.h"
+#include "failures/failure.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/geometry.h"
-#include "workbench/failure.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

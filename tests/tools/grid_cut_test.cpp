@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "failures/failure.h"
+#include "files/file_io.h"
 #include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/grid_cut.h"
-#include "workbench/failure.h"
-#include "workbench/file_io.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/picture_file.h"
+#include "files/file_io.h"
 #include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
@@ -7,7 +8,6 @@
 #include "support/test_workbench.h"
 #include "tools/picture_io.h"
 #include "tools/png_to_jpeg.h"
-#include "workbench/file_io.h"
 
 #include <QDir>
 #include <QFileInfo>

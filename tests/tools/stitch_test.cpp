@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_bands.h"
 #include "codec/jpeg_codec.h"
+#include "failures/failure.h"
 #include "support/ask_then_run.h"
 #include "support/picture_files.h"
 #include "support/pictures.h"
 #include "support/test_workbench.h"
 #include "tools/stitch.h"
-#include "workbench/failure.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/outcome.h"
+
+namespace qm {
+
+QString cancelledLine(const QString& label, DialogKind dialog)
+{
+    return QStringLiteral("已取消：%1（%2）").arg(label, notChosen(dialog));
+}
+
+QString engineName(EngineUsed engine)
+{
+    switch (engine) {
+    case EngineUsed::Cloud:
+        return QStringLiteral("AI 开放平台");
+    case EngineUsed::Local:
+        return QStringLiteral("本地处理");
+    case EngineUsed::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace qm
