@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/comparison_view.h"
 #include "app/main_window.h"
+#include "app/paste_faults.h"
 #include "app/picture_intake.h"
 #include "codec/picture_file.h"
 #include "failures/failure.h"
@@ -86,7 +87,7 @@ void MainWindow::pasteClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) {
-        throw Failure::step(Fault::ClipboardEmpty);
+        throw clipboardEmpty();
     }
     // A file copied in a file manager is that file, not a picture of its icon.
     const QString file = localFileIn(*data);
@@ -95,7 +96,7 @@ void MainWindow::pasteClipboard()
         return;
     }
     if (!data->hasImage()) {
-        throw Failure::step(Fault::ClipboardWithoutPicture);
+        throw clipboardWithoutPicture();
     }
     const QImage image = qvariant_cast<QImage>(data->imageData());
     choosePicture(savePastedPicture(image, pastedPicturesFolder(), QDateTime::currentDateTime()));

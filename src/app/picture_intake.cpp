@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/picture_intake.h"
 
+#include "app/paste_faults.h"
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "failures/expected.h"
@@ -43,10 +44,10 @@ QString pastedPicturesFolder()
 QString savePastedPicture(const QImage& image, const QString& folder, const QDateTime& at)
 {
     if (image.isNull()) {
-        throw Failure::step(Fault::ClipboardPictureEmpty);
+        throw clipboardPictureEmpty();
     }
     if (!QDir().mkpath(folder)) {
-        throw Failure::step(Fault::PasteFolder, {QDir::toNativeSeparators(folder)});
+        throw pasteFolder(folder);
     }
     const QByteArray png =
         translated<codec::CodecError>([&] { return codec::encodePng(codec::fromQImage(image)); },

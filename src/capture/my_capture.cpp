@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/my_capture.h"
 
+#include "capture/capture_faults.h"
 #include "capture/capture_geometry.h"
 #include "capture/screen_grabber.h"
 #include "codec/jpeg_codec.h"
@@ -159,8 +160,7 @@ void MyCapture::onLeftButtonUp(QPoint at)
                              .intersected(QRect(QPoint(0, 0), frozen_.size()));
     const QImage picture = grabber_.grabRect(device);
     if (picture.isNull()) {
-        fail(Failure::step(Fault::ScreenRegionUnreadable,
-                           {QString::number(device.width()), QString::number(device.height())}));
+        fail(screenRegionUnreadable(device.size()));
         return;
     }
     save(picture);

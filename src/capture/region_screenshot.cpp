@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/region_screenshot.h"
 
+#include "capture/capture_faults.h"
 #include "capture/my_capture.h"
 #include "capture/screen_grabber.h"
 #include "failures/failure.h"
@@ -35,7 +36,7 @@ void regionScreenshot(Workbench& wb, ScreenGrabber& grabber)
 
     const QImage frozen = grabber.grabScreen();
     if (frozen.isNull()) {
-        throw Failure::step(Fault::ScreenUnreadable);
+        throw screenUnreadable();
     }
 
     CaptureOutcome outcome;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/batch_handwriting.h"
 
+#include "cloud/cloud_faults.h"
 #include "cloud/platform.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
@@ -115,9 +116,7 @@ void removeHandwritingInFolder(Workbench& wb)
                        }
                        // The first picture that fails ends the batch; those before it stay.
                        wb.failedOn(name, failure.reason());
-                       throw Failure::step(
-                           Fault::BatchStopped,
-                           {name, QString::number(i), QString::number(total), failure.reason()});
+                       throw batchStopped(name, i, total, failure.reason());
                    },
                    [&](int finished) { return progress.step(finished, pictures[finished]); })
                    .finished;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/credential_check.h"
 
+#include "cloud/cloud_faults.h"
 #include "cloud/platform.h"
 #include "failures/failure.h"
 #include "failures/failure_words.h"
@@ -17,10 +18,9 @@ CredentialCheck verdict(CredentialCheck::Outcome outcome, const QString& text)
 }
 
 // A check that did not get a token, in the words every failure gets.
-CredentialCheck refusal(CredentialCheck::Outcome outcome, Fault fault,
-                        const QStringList& figures = {})
+CredentialCheck refusal(CredentialCheck::Outcome outcome, const Failure& fault)
 {
-    return {outcome, Failure::step(fault, figures).reason()};
+    return {outcome, fault.reason()};
 }
 
 QString memberText(const net::JsonValue& json, QStringView name)
@@ -47,8 +47,8 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     for (const auto& n : needed) {
         const QString problem = settingProblem(trial, QString::fromLatin1(n.name));
         if (!problem.isEmpty()) {
-            return refusal(CredentialCheck::Incomplete, Fault::KeyCheckIncomplete,
-                           {QString::fromUtf8(n.label), problem});
+            return refusal(CredentialCheck::Incomplete,
+                           cloud::keyCheckIncomplete(QString::fromUtf8(n.label), problem));
         }
     }
 
@@ -62,8 +62,7 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     }
     const std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        return refusal(CredentialCheck::Refused, Fault::KeyCheckNotTokenService,
-                       {QString::number(reply.status)});
+        return refusal(CredentialCheck::Refused, cloud::keyCheckNotTokenService(reply.status));
     }
     if (!memberText(*json, u"access_token").isEmpty()) {
         return verdict(CredentialCheck::Accepted,
@@ -72,18 +71,17 @@ CredentialCheck checkCredentials(net::HttpClient& http, const QString& bdhost,
     // The platform's code table tells the two keys apart, as it does for every token request.
     const std::optional<PlatformAnswer> error = serviceError(*json);
     if (!error) {
-        return refusal(CredentialCheck::Refused, Fault::KeyCheckNoToken,
-                       {QString::number(reply.status)});
+        return refusal(CredentialCheck::Refused, cloud::keyCheckNoToken(reply.status));
     }
     switch (error->meaning) {
     case PlatformMeaning::UnknownApiKey:
-        return refusal(CredentialCheck::UnknownApiKey, Fault::KeyCheckUnknownApiKey);
+        return refusal(CredentialCheck::UnknownApiKey, cloud::keyCheckUnknownApiKey());
     case PlatformMeaning::WrongSecretKey:
-        return refusal(CredentialCheck::BadSecretKey, Fault::KeyCheckWrongSecretKey);
+        return refusal(CredentialCheck::BadSecretKey, cloud::keyCheckWrongSecretKey());
     default:
         break;
     }
-    return refusal(CredentialCheck::Refused, Fault::KeyCheckRefused, {platformSentence(*error)});
+    return refusal(CredentialCheck::Refused, cloud::keyCheckRefused(platformSentence(*error)));
 }
 
 } // namespace qm::platform

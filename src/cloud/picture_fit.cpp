@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/picture_fit.h"
 
+#include "cloud/cloud_faults.h"
 #include "codec/jpeg_codec.h"
 #include "codec/picture_file.h"
 #include "failures/expected.h"
@@ -48,9 +49,7 @@ QImage decodeNamed(const QByteArray& file, const QString& named)
 {
     codec::Picture picture = translated<codec::CodecError>(
         [&] { return codec::decodeUpright(file, codec::limitsFor(codec::Purpose::Upload)); },
-        [&](const codec::CodecError& e) {
-            return Failure::step(Fault::UndecodableNotSent, {named, pictureCause(e)});
-        });
+        [&](const codec::CodecError& e) { return cloud::undecodableNotSent(named, e); });
     return codec::toQImage(std::move(picture));
 }
 
@@ -119,24 +118,22 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
 {
     const codec::PictureInfo info = translated<codec::CodecError>(
         [&] { return codec::readInfo(file, codec::limitsFor(codec::Purpose::Upload)); },
-        [](const codec::CodecError&) { return Failure::step(Fault::NotAPictureNotSent); });
+        [](const codec::CodecError&) { return cloud::notAPictureNotSent(); });
     const QByteArray format = formatName(file, info.format);
     // Sides as a person sees them: a quarter turn of the EXIF orientation swaps them.
     const QSize shown =
         info.orientation >= 5 ? QSize(info.height, info.width) : QSize(info.width, info.height);
     if (file.isEmpty() || format.isEmpty() || shown.isEmpty()) {
-        throw Failure::step(Fault::NotAPictureNotSent);
+        throw cloud::notAPictureNotSent();
     }
     const int shortSide = std::min(shown.width(), shown.height());
     const int longSide = std::max(shown.width(), shown.height());
     const QString shownText = sizeText(shown);
     if (shortSide < limits.minSide) {
-        throw Failure::step(Fault::TooSmall,
-                            {shownText, limits.name, QString::number(limits.minSide)});
+        throw cloud::tooSmall(shownText, limits.name, limits.minSide);
     }
     if (limits.maxAspect > 0 && double(longSide) / shortSide > limits.maxAspect) {
-        throw Failure::step(Fault::TooNarrow,
-                            {shownText, limits.name, QString::number(limits.maxAspect)});
+        throw cloud::tooNarrow(shownText, limits.name, limits.maxAspect);
     }
     const bool formatOk = acceptedFormat(format);
     const bool sidesOk = limits.maxSide <= 0 || longSide <= limits.maxSide;
@@ -152,8 +149,7 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
         if (std::min(target.width(), target.height()) < limits.minSide || attempt == 12) {
-            throw Failure::step(Fault::CannotCompress,
-                                {shownText, limits.name, megabytes(limits.maxBase64Bytes)});
+            throw cloud::cannotCompress(shownText, limits.name, megabytes(limits.maxBase64Bytes));
         }
         const QImage scaled =
             target == upright.size()

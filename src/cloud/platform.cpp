@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/platform.h"
 
+#include "cloud/cloud_faults.h"
 #include "cloud/picture_fit.h"
 #include "cloud/platform_errors.h"
 #include "cloud/service_limits.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 #include "files/file_io.h"
 #include "settings/secret_mask.h"
 #include "settings/token_request.h"
@@ -50,7 +52,7 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QString& step)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure::step(Fault::ReplyNotJson, {step, QString::number(reply.status)});
+        throw replyNotJson(step, reply.status);
     }
     return std::move(*json);
 }
@@ -64,7 +66,7 @@ net::JsonValue replyJson(const net::HttpReply& reply, const QByteArray& url)
 {
     std::optional<net::JsonValue> json = net::parseJson(reply.body);
     if (!json) {
-        throw Failure::step(Fault::HostReplyNotJson, {hostOf(url), QString::number(reply.status)});
+        throw hostReplyNotJson(hostOf(url), reply.status);
     }
     return std::move(*json);
 }
@@ -74,8 +76,7 @@ void checkPaintingTitle(const QString& title)
     // Characters as a person counts them, not UTF-16 units.
     const qsizetype characters = title.toUcs4().size();
     if (characters > kPaintingTitleMaxChars) {
-        throw Failure::step(Fault::TitleTooLong,
-                            {QString::number(characters), QString::number(kPaintingTitleMaxChars)});
+        throw cloud::titleTooLong(characters, kPaintingTitleMaxChars);
     }
 }
 
@@ -107,7 +108,7 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
     }
     const std::optional<PlatformError> error = errorIn(json);
     if (!error) {
-        throw Failure::step(Fault::TokenReplyWithoutToken);
+        throw tokenReplyWithoutToken();
     }
     if (error->row && error->row->pointsToSettings) {
         // The secret is named only when the platform said the secret is what failed.
@@ -144,13 +145,12 @@ QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member
     const net::JsonValue* value = reply.member(member);
     if (!value || !value->isString()) {
         const std::optional<PlatformError> error = errorIn(reply);
-        throw error ? Failure::platform(error->answer)
-                    : Failure::step(Fault::ReplyWithoutResult, {member});
+        throw error ? Failure::platform(error->answer) : replyWithoutResult(member);
     }
     auto decoded = QByteArray::fromBase64Encoding(value->string().toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || value->string().isEmpty()) {
-        throw Failure::step(Fault::ResultNotBase64, {member});
+        throw resultNotBase64(member);
     }
     return *decoded;
 }
@@ -267,8 +267,7 @@ QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBy
     charged.keySetting = wb_.settings.apiKeyName(set_);
     const ChargedReply answer = sendCharged(wb_, charged);
     if (!answer.json) {
-        throw Failure::step(Fault::HostReplyNotJson, {hostOf(serviceAddress(wb_, path, {})),
-                                                      QString::number(answer.reply.status)});
+        throw hostReplyNotJson(hostOf(serviceAddress(wb_, path, {})), answer.reply.status);
     }
     return decodeResultMember(*answer.json, resultMember);
 }

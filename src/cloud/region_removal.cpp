@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/region_removal.h"
 
+#include "cloud/cloud_faults.h"
 #include "cloud/endpoints.h"
 #include "cloud/picture_fit.h"
 #include "cloud/platform.h"
@@ -31,7 +32,7 @@ qint64 difference(qint64 edge, qint64 start)
 {
     qint64 result = 0;
     if (qSubOverflow(edge, start, &result)) {
-        throw Failure::step(Fault::RegionOverflow);
+        throw regionOverflow();
     }
     return result;
 }
@@ -48,8 +49,7 @@ Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, 
 {
     const std::optional<QRect> inside = insidePicture(left, top, right, bottom, fitted.shown);
     if (!inside) {
-        throw Failure::step(Fault::RegionOutsideSent, {QString::number(fitted.shown.width()),
-                                                       QString::number(fitted.shown.height())});
+        throw regionOutsideSent(fitted.shown);
     }
     onPhoto = *inside;
     const QRect sent = carriedTo(*inside, fitted.shown, fitted.sent);
@@ -68,9 +68,9 @@ Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, 
 QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& result,
                        const QRect& onPhoto)
 {
-    const QImage returned = translated<Failure>(
-        [&] { return platform::decodeUpright(result); },
-        [](const Failure&) { return Failure::step(Fault::RegionReplyUndecodable); });
+    const QImage returned =
+        translated<Failure>([&] { return platform::decodeUpright(result); },
+                            [](const Failure&) { return regionReplyUndecodable(); });
     const QImage photo = platform::decodeUpright(file);
     const QImage placed = placedBack(photo, returned, onPhoto);
     wb.desktop.status(QStringLiteral("已把返回图片的去除区域放回原图，结果保持原图的 %1×%2")

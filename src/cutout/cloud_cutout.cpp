@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cutout/cutout_faults.h"
 #include "cutout/error_excerpt.h"
 #include "cutout/handlers.h"
 #include "failures/expected.h"
@@ -75,13 +76,8 @@ void cutOutBackground(Workbench& wb)
             text.replace(wb.settings.API_KEYkt, QStringLiteral("***"));
         }
         wb.console.out(QStringLiteral("Error: %1 %2").arg(reply.status).arg(text));
-        const QString status = QString::number(reply.status);
-        const std::optional<QString> excerpt = readableExcerpt(reply.body, wb.settings.API_KEYkt);
-        const Failure refused =
-            !excerpt             ? Failure::step(Fault::CutoutRefusedNotText,
-                                                 {status, QString::number(reply.body.size())})
-            : excerpt->isEmpty() ? Failure::step(Fault::CutoutRefused, {status})
-                                 : Failure::step(Fault::CutoutRefusedSaying, {status, *excerpt});
+        const Failure refused = cutoutRefused(
+            reply.status, readableExcerpt(reply.body, wb.settings.API_KEYkt), reply.body.size());
         // The box is where a person always read the service's answer; the run ends as failed.
         wb.desktop.message(QStringLiteral("提示"), refused.reason());
         throw refused;

@@ -6,6 +6,7 @@
 #include "codec/png_codec.h"
 #include "codec/purpose.h"
 #include "cutout/background_fit.h"
+#include "cutout/cutout_faults.h"
 #include "cutout/picture_reading.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
@@ -35,8 +36,7 @@ QImage compositeOver(const QImage& foreground, const QImage& background)
     const BackgroundFit fit = fitBackground(fg.size(), background.size());
     if (fit.scaledWidth > 0 && fit.scaledHeight > 0 &&
         double(fit.scaledWidth) * double(fit.scaledHeight) > double(kMaxScaledPixels)) {
-        throw Failure::step(Fault::BackgroundTooLarge,
-                            {QString::number(fit.scaledWidth), QString::number(fit.scaledHeight)});
+        throw backgroundTooLarge(fit.scaledWidth, fit.scaledHeight);
     }
     QImage scaled;
     if (fit.scaledWidth > 0 && fit.scaledHeight > 0) {
@@ -89,7 +89,7 @@ void CompositePng(const QString& png1, const QString& png2, const QString& out)
     case ForegroundKind::Unreadable:
         throw Failure::picture(fgWhat, QStringLiteral("不是能识别的图片格式"));
     case ForegroundKind::Opaque:
-        throw Failure::step(Fault::NeedsTransparency);
+        throw needsTransparency();
     case ForegroundKind::Transparent:
         break;
     }

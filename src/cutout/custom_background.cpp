@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/composite.h"
+#include "cutout/cutout_faults.h"
 #include "cutout/handlers.h"
 #include "cutout/picture_reading.h"
 #include "failures/failure.h"
@@ -25,8 +26,7 @@ Asks customBackgroundAsks()
                 throw Failure::picture(QStringLiteral("当前图片 %1").arg(shownPath(foreground)),
                                        QStringLiteral("不是能识别的图片格式"));
             case ForegroundKind::Opaque:
-                wb.desktop.message(QStringLiteral("注意"),
-                                   Failure::step(Fault::NeedsTransparency).reason());
+                wb.desktop.message(QStringLiteral("注意"), needsTransparency().reason());
                 return false;
             case ForegroundKind::Transparent:
                 break;

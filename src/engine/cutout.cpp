@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
 
+#include "engine/engine_faults.h"
 #include "engine/onnx_net.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
 
-#include <QDir>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -22,9 +22,8 @@ cv::dnn::Net loadNet(const QString& modelPath)
     const QByteArray bytes = readModelFile(modelPath);
     return translated<cv::Exception>([&] { return onnxNet(bytes); },
                                      [&](const cv::Exception& e) {
-                                         return Failure::step(Fault::CutoutModelUnusable,
-                                                              {QDir::toNativeSeparators(modelPath),
-                                                               QString::fromStdString(e.msg)});
+                                         return cutoutModelUnusable(modelPath,
+                                                                    QString::fromStdString(e.msg));
                                      });
 }
 
@@ -55,12 +54,10 @@ cv::Mat saliency(const cv::Mat& rgb, const QString& modelPath, Progress& progres
             return net.forward();
         },
         [&](const cv::Exception& e) {
-            return Failure::step(Fault::CutoutModelFailed, {QDir::toNativeSeparators(modelPath),
-                                                            QString::fromStdString(e.msg)});
+            return cutoutModelFailed(modelPath, QString::fromStdString(e.msg));
         });
     if (out.total() != size_t(kCutoutModelSide) * kCutoutModelSide || out.depth() != CV_32F) {
-        throw Failure::step(Fault::CutoutModelOutput, {QDir::toNativeSeparators(modelPath),
-                                                       QString::number(kCutoutModelSide)});
+        throw cutoutModelOutput(modelPath, kCutoutModelSide);
     }
     // The blob's memory goes with it; the mask is copied out before the network is dropped.
     cv::Mat mask = cv::Mat(kCutoutModelSide, kCutoutModelSide, CV_32F, out.ptr<float>()).clone();

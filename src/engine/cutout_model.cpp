@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cutout.h"
+#include "engine/engine_faults.h"
 #include "engine/model_files.h"
 #include "failures/failure.h"
 
@@ -40,7 +41,7 @@ QString findCutoutModel()
 
 QString missingCutoutModelText()
 {
-    return Failure::step(Fault::CutoutModelMissing).reason();
+    return cutoutModelMissing().reason();
 }
 
 cv::Mat cutOut(const cv::Mat& rgb, const QString& modelPath, Progress& progress)

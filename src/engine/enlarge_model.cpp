@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/purpose.h"
+#include "engine/engine_faults.h"
 #include "engine/enlarge_network.h"
 #include "engine/model_files.h"
 #include "failures/failure.h"
@@ -125,10 +126,7 @@ void checkEnlargeable(cv::Size picture)
     const qint64 width = qint64(picture.width) * 2;
     const qint64 height = qint64(picture.height) * 2;
     if (width * height > limits.maxPixels || width > limits.maxSide || height > limits.maxSide) {
-        throw Failure::step(Fault::EnlargedOverLimit,
-                            {QString::number(picture.width), QString::number(picture.height),
-                             QString::number(width), QString::number(height),
-                             QString::number(limits.maxPixels / 10'000)});
+        throw enlargedOverLimit(picture.width, picture.height, width, height, limits.maxPixels);
     }
 }
 

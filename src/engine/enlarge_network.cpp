@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enlarge_network.h"
 
+#include "engine/engine_faults.h"
 #include "engine/onnx_net.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
 
-#include <QDir>
 #include <mutex>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,11 +13,6 @@
 namespace qm::engine {
 
 namespace {
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 // One network per tile running at once: a cv::dnn::Net keeps its blobs between runs, so two
 // threads may not share one. A worker takes a network from here and gives it back; a new one is
@@ -54,9 +49,8 @@ private:
     {
         return translated<cv::Exception>([&] { return onnxNet(bytes_); },
                                          [&](const cv::Exception& e) {
-                                             return Failure::step(
-                                                 Fault::EnlargeModelUnusable,
-                                                 {shown(path_), QString::fromStdString(e.msg)});
+                                             return enlargeModelUnusable(
+                                                 path_, QString::fromStdString(e.msg));
                                          });
     }
 
@@ -78,12 +72,11 @@ cv::Mat enlargeTile(Networks& networks, const cv::Mat& input, cv::Size expected)
             return net.forward();
         },
         [&](const cv::Exception& e) {
-            return Failure::step(Fault::EnlargeModelFailed,
-                                 {shown(networks.path()), QString::fromStdString(e.msg)});
+            return enlargeModelFailed(networks.path(), QString::fromStdString(e.msg));
         });
     if (out.dims != 4 || out.size[1] != 3 || out.size[2] != expected.height ||
         out.size[3] != expected.width || out.depth() != CV_32F) {
-        throw Failure::step(Fault::EnlargeModelOutput, {shown(networks.path())});
+        throw enlargeModelOutput(networks.path());
     }
     std::vector<cv::Mat> planes;
     for (int c = 0; c < 3; ++c) {

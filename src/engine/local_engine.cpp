@@ -3,6 +3,7 @@
 
 #include "engine/cutout.h"
 #include "engine/effects.h"
+#include "engine/engine_faults.h"
 #include "engine/enlarge_network.h"
 #include "engine/mat_picture.h"
 #include "run/guard.h"
@@ -43,10 +44,7 @@ cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
     const qint64 right = std::min<qint64>(r.right, picture.cols);
     const qint64 bottom = std::min<qint64>(r.bottom, picture.rows);
     if (right <= left || bottom <= top) {
-        throw Failure::step(Fault::RegionOutside,
-                            {QString::number(r.left), QString::number(r.top),
-                             QString::number(r.right), QString::number(r.bottom),
-                             QString::number(picture.cols), QString::number(picture.rows)});
+        throw regionOutside(r, picture.cols, picture.rows);
     }
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
@@ -105,7 +103,7 @@ JobMaker cutoutJob()
         // Looked for before the work starts, so a missing model costs no waiting.
         const QString model = findCutoutModel();
         if (model.isEmpty()) {
-            throw Failure::step(Fault::CutoutModelMissing);
+            throw cutoutModelMissing();
         }
         return [model](const cv::Mat& p, Progress& progress) { return cutOut(p, model, progress); };
     };
@@ -154,7 +152,7 @@ JobMaker enlargeJob()
         // Looked for before the work starts, so a missing model costs no waiting.
         const QString path = findEnlargeModel(network);
         if (path.isEmpty()) {
-            throw Failure::step(Fault::EnlargeModelMissing);
+            throw enlargeModelMissing();
         }
         const EnlargeModel model = enlargeModel(network, path);
         return [model](const cv::Mat& p, Progress& progress) {

@@ -4,9 +4,11 @@
 #include "codec/picture_file.h"
 #include "codec/png_codec.h"
 #include "codec/purpose.h"
+#include "engine/engine_faults.h"
 #include "failures/expected.h"
 #include "failures/failure.h"
 #include "failures/failure_words.h"
+#include "failures/shared_faults.h"
 #include "files/file_io.h"
 
 #include <QFileInfo>
@@ -30,7 +32,7 @@ codec::Limits engineLimits()
 QByteArray headerChecked(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        throw Failure::step(Fault::PictureMissing, {shownPath(path)});
+        throw pictureMissing(path);
     }
     QByteArray bytes = readWholeFile(path);
     const codec::PictureInfo info = translated<codec::CodecError>(
@@ -38,9 +40,7 @@ QByteArray headerChecked(const QString& path)
         [&](const codec::CodecError& error) { return unreadable(path, error); });
     const codec::Limits limits = engineLimits();
     if (qint64(info.width) * info.height > limits.maxPixels) {
-        throw Failure::step(Fault::OverLocalLimit, {shownPath(path), QString::number(info.width),
-                                                    QString::number(info.height),
-                                                    QString::number(limits.maxPixels / 10'000)});
+        throw overLocalLimit(path, info.width, info.height, limits.maxPixels);
     }
     return bytes;
 }

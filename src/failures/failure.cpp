@@ -15,11 +15,10 @@ void Failure::word()
     words_ = wordsFor(*this).toStdString();
 }
 
-Failure Failure::step(Fault fault, const QStringList& figures)
+Failure Failure::step(const QString& sentence, const FaultTag* tag)
 {
-    Failure f(Kind::Step, {}, {});
-    f.fault_ = fault;
-    f.figures_ = figures;
+    Failure f(Kind::Step, {}, sentence);
+    f.tag_ = tag;
     f.word();
     return f;
 }

@@ -8,91 +8,31 @@
 #include "settings/setting_words.h"
 
 #include <QString>
-#include <QStringList>
 #include <exception>
 #include <optional>
 #include <string>
 
 namespace qm {
 
-// What went wrong in one particular step, where no general kind says it; each is worded once in
-// failure_words, with the figures its sentence names (in the order given).
-enum class Fault {
-    NoPictureChosen,
-    SavedButNoViewer,   // the path
-    BackgroundTooLarge, // width, height
-    NeedsTransparency,
-    ReplyWithoutContent, // the step, the missing member
-    ReplyWithoutToken,   // the step
-    TokenReplyWithoutToken,
-    ReplyWithoutResult, // the missing member
-    ResultNotBase64,    // the member
-    ReplyNotJson,       // the step, the HTTP status
-    HostReplyNotJson,   // the host, the HTTP status
-    StepRefused,        // the step, the platform's sentence
-    TitleTooLong,       // characters, the most taken
-    SdkKeysMissing,
-    PaintingTimedOut, // seconds
-    TooFewAddresses,  // how many came
-    NoToken,
-    NoTaskId,
-    AddressEmpty,
-    AddressNotWeb,
-    AddressScheme, // the scheme
-    AddressWithoutHost,
-    BrowserDidNotOpen,
-    ClipboardEmpty,
-    ClipboardWithoutPicture,
-    ClipboardPictureEmpty,
-    PasteFolder, // the folder
-    NoNetworkModule,
-    CutoutModelMissing,
-    CutoutModelUnusable, // the model's path, the cause
-    CutoutModelFailed,   // the model's path, the cause
-    CutoutModelOutput,   // the model's path, the mask's side
-    EnlargeModelMissing,
-    EnlargeModelUnusable, // the model's path, the cause
-    EnlargeModelFailed,   // the model's path, the cause
-    EnlargeModelOutput,   // the model's path
-    EnlargedOverLimit,    // width, height, enlarged width, height, the limit in 10 000 pixels
-    PictureMissing,       // the path
-    OverLocalLimit,       // the path, width, height, the limit in ten thousands of pixels
-    RegionOutside,        // left, top, right, bottom, width, height
-    ScreenUnreadable,
-    ScreenRegionUnreadable, // width, height
-    RegionOverflow,
-    RegionOutsideSent, // width, height
-    RegionReplyUndecodable,
-    UndecodableNotSent, // what, the codec's cause
-    NotAPictureNotSent,
-    TooSmall,                // what, the service, the shortest side taken
-    TooNarrow,               // what, the service, the aspect taken
-    CannotCompress,          // what, the service, megabytes
-    BatchStopped,            // the file, done, total, the reason
-    CutoutRefused,           // the HTTP status
-    CutoutRefusedSaying,     // the HTTP status, the start of the service's answer
-    CutoutRefusedNotText,    // the HTTP status, the answer's size in bytes
-    KeyCheckIncomplete,      // the setting's label, what is wrong with it
-    KeyCheckNotTokenService, // the HTTP status
-    KeyCheckUnknownApiKey,
-    KeyCheckWrongSecretKey,
-    KeyCheckNoToken, // the HTTP status
-    KeyCheckRefused, // the platform's answer in words
-    NothingToStitch,
-    StitchTooLarge, // width, height, the longest side JPEG takes
-    GridCountBelowOne,
-    GridFinerThanPicture, // width, height
+// Tells one step's fault apart from the others where a caller must (the stitch shows its
+// refusals of a whole folder in a box, a picture it cannot read on the status line only). Each is
+// one object, defined beside the fault by the feature that raises it; a failure is that fault
+// only when it carries that very object.
+struct FaultTag
+{
+    const char* name;
 };
 
 // Ends a handler where the workbench has nothing more to show than a line: the dispatcher writes
 // the reason to standard error and to the status line. A value: what kind of failure, the file or
-// host involved, the cause and the setting to offer; reason() is its sentence, made by the one
-// module that words failures (failure_words), so the window and the command line say the same.
+// host involved, the cause and the setting to offer; reason() is its sentence, made once when
+// the value is (failure_words for the shared kinds, the feature's own words for a step's fault),
+// so the window and the command line say the same.
 class Failure : public std::exception
 {
 public:
     enum class Kind {
-        Step,           // a particular step's fault (Fault), with its figures
+        Step,           // a particular step's fault, worded where it is raised
         SettingsNeeded, // an operation's settings still lacking after the gate offered them
         Network,        // no reply came from a host
         Platform,       // the platform answered with an error code
@@ -108,7 +48,9 @@ public:
     };
     enum class FileStep { Read, Write, ListFolder };
 
-    static Failure step(Fault fault, const QStringList& figures = {});
+    // A particular step's fault in its sentence, made by the feature that raises it (its
+    // *_faults.cpp) or, for the faults no one feature owns, by shared_faults; tag: see FaultTag.
+    static Failure step(const QString& sentence, const FaultTag* tag = nullptr);
 
     static Failure network(const net::NetworkError& error);
     // The platform's error reply; setting when the keys are at fault: the dispatcher then offers
@@ -144,6 +86,7 @@ public:
     FileStep fileStep() const { return fileStep_; }
     // The file (as given), host or setting involved; empty when none.
     const QString& subject() const { return subject_; }
+    // What went wrong; for a step's fault, its sentence.
     const QString& cause() const { return cause_; }
     const QString& setting() const { return setting_; }
     const QString& settingsFile() const { return settingsFile_; }
@@ -152,8 +95,7 @@ public:
     DialogKind dialog() const { return dialog_; }
     // What an entry had to hold, or the format a picture was to be encoded in.
     const QString& expected() const { return expected_; }
-    Fault fault() const { return fault_; }
-    const QStringList& figures() const { return figures_; }
+    bool is(const FaultTag& tag) const { return tag_ == &tag; }
     const std::optional<net::NetworkError>& networkError() const { return network_; }
     const std::optional<PlatformAnswer>& platformAnswer() const { return platform_; }
     const std::optional<NeededSettings>& neededSettings() const { return needed_; }
@@ -176,8 +118,7 @@ private:
     QString boxText_;
     DialogKind dialog_ = DialogKind::Result;
     QString expected_;
-    Fault fault_ = Fault::NoPictureChosen;
-    QStringList figures_;
+    const FaultTag* tag_ = nullptr;
     std::optional<net::NetworkError> network_;
     std::optional<PlatformAnswer> platform_;
     std::optional<NeededSettings> needed_;

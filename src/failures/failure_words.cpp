@@ -127,12 +127,11 @@ QString unmasked(const Failure& f)
         return QStringLiteral("无法启动画图程序 %1").arg(shownPath(f.subject()));
     case Failure::Kind::Encoding:
         return QStringLiteral("%1无法编码为 %2：%3").arg(f.subject(), f.expected(), f.cause());
-    case Failure::Kind::Step:
-        return faultSentence(f.fault(), f.figures());
     case Failure::Kind::Platform:
         return platformSentence(*f.platformAnswer());
     case Failure::Kind::SettingsNeeded:
         return needSentence(f.subject(), *f.neededSettings());
+    case Failure::Kind::Step:
     case Failure::Kind::Guard:
         break;
     }

@@ -5,22 +5,17 @@
 #include "net/network_error.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace qm {
 
 class Failure;
 
-// Every failure in the words the window and the command line show, made here and nowhere else:
-// the lower layers hand over values (a network cause, a codec's reason, a path) and each kind's
-// sentence is built once, so a reason is never wrapped twice ("无法读取图片 无法读取 …"). Access
-// tokens and the query forms of keys are masked on the way.
+// Every failure in the words the window and the command line show: the shared kinds are worded
+// here and nowhere else, a step's fault comes with the sentence its feature made. The lower
+// layers hand over values (a network cause, a codec's reason, a path) and each kind's sentence is
+// built once, so a reason is never wrapped twice ("无法读取图片 无法读取 …"). Access tokens and
+// the query forms of keys are masked on the way, a step's sentence too.
 QString wordsFor(const Failure& failure);
-
-enum class Fault;
-
-// A particular step's fault in its sentence, %1, %2 ... filled with the figures in one pass.
-QString faultSentence(Fault fault, const QStringList& figures);
 
 // Why the codec refused a picture, without naming the file: the caller's sentence names it once.
 QString pictureCause(const codec::CodecError& error);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "painting/guard.h"
 #include "painting/painting.h"
+#include "painting/painting_faults.h"
 #include "painting/text_to_image_sdk.h"
 #include "painting/web_address.h"
 
@@ -33,7 +34,7 @@ void paintWithSdk(Workbench& wb)
         wb.desktop.pause(std::chrono::seconds(3));
         wb.desktop.message(kTip, kWaiting);
         if (addresses.size() < 2) {
-            throw Failure::step(Fault::TooFewAddresses, {QString::number(addresses.size())});
+            throw tooFewAddresses(addresses.size());
         }
         // Both addresses are checked before anything opens, so a bad one opens nothing at all.
         for (const QString& address : addresses.first(2)) {

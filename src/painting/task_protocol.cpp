@@ -3,7 +3,9 @@
 
 #include "cloud/platform.h"
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 #include "net/json_body.h"
+#include "painting/painting_faults.h"
 
 namespace qm::painting {
 
@@ -12,8 +14,7 @@ namespace {
 Failure missing(const net::JsonValue& reply, const QString& what)
 {
     const std::optional<PlatformAnswer> error = platform::serviceError(reply);
-    return error ? Failure::platform(*error)
-                 : Failure::step(Fault::ReplyWithoutContent, {QStringLiteral("平台"), what});
+    return error ? Failure::platform(*error) : replyWithoutContent(QStringLiteral("平台"), what);
 }
 
 const net::JsonValue* data(const net::JsonValue& reply)
@@ -106,7 +107,7 @@ QString pictureAddressFromAdv(const net::JsonValue& reply)
 QString& requireToken(std::optional<QString>& token)
 {
     if (!token) {
-        throw Failure::step(Fault::NoToken);
+        throw noToken();
     }
     return *token;
 }
@@ -114,7 +115,7 @@ QString& requireToken(std::optional<QString>& token)
 const net::JsonValue& requireTaskId(const std::optional<net::JsonValue>& taskId)
 {
     if (!taskId) {
-        throw Failure::step(Fault::NoTaskId);
+        throw noTaskId();
     }
     return *taskId;
 }

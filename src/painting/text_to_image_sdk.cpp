@@ -3,7 +3,9 @@
 
 #include "cloud/platform.h"
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 #include "net/json_body.h"
+#include "painting/painting_faults.h"
 #include "painting/task_protocol.h"
 #include "settings/secret_mask.h"
 #include "settings/token_request.h"
@@ -27,8 +29,8 @@ const net::JsonValue& dataOf(const net::JsonValue& reply, const QString& step)
     const net::JsonValue* data = reply.member(u"data");
     if (!data || !data->isObject()) {
         const std::optional<PlatformAnswer> error = platform::serviceError(reply);
-        throw error ? Failure::step(Fault::StepRefused, {step, platformSentence(*error)})
-                    : Failure::step(Fault::ReplyWithoutContent, {step, QStringLiteral("data")});
+        throw error ? stepRefused(step, platformSentence(*error))
+                    : replyWithoutContent(step, QStringLiteral("data"));
     }
     return *data;
 }
@@ -92,7 +94,7 @@ TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString 
 QString TextToImageSdk::token()
 {
     if (!isKeyForm(accessKey_) || !isKeyForm(secretKey_)) {
-        throw Failure::step(Fault::SdkKeysMissing);
+        throw sdkKeysMissing();
     }
     const net::HttpRequest request = tokenRequest(host_, accessKey_, secretKey_);
     const QString step = QStringLiteral("绘画 SDK 的令牌请求");
@@ -100,8 +102,7 @@ QString TextToImageSdk::token()
     const net::JsonValue* token = reply.member(u"access_token");
     if (!token || !token->isString() || token->string().isEmpty()) {
         const std::optional<PlatformAnswer> error = platform::serviceError(reply);
-        throw error ? Failure::step(Fault::StepRefused, {step, platformSentence(*error)})
-                    : Failure::step(Fault::ReplyWithoutToken, {step});
+        throw error ? stepRefused(step, platformSentence(*error)) : replyWithoutToken(step);
     }
     maskFromNowOn(token->string());
     return token->string();
@@ -144,7 +145,7 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
             return addresses;
         }
     }
-    throw Failure::step(Fault::PaintingTimedOut, {QString::number(kTimeLimit.count())});
+    throw paintingTimedOut(kTimeLimit.count());
 }
 
 } // namespace qm::painting

@@ -2,6 +2,7 @@
 #include "painting/web_address.h"
 
 #include "failures/failure.h"
+#include "painting/painting_faults.h"
 
 #include <QUrl>
 
@@ -10,19 +11,19 @@ namespace qm::painting {
 std::optional<Failure> webAddressProblem(const QString& address)
 {
     if (address.trimmed().isEmpty()) {
-        return Failure::step(Fault::AddressEmpty);
+        return addressEmpty();
     }
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) {
-        return Failure::step(Fault::AddressNotWeb);
+        return addressNotWeb();
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
         // The scheme alone: the rest may be a local path the user need not see here.
-        return Failure::step(Fault::AddressScheme, {scheme.left(20)});
+        return addressScheme(scheme.left(20));
     }
     if (url.host().isEmpty()) {
-        return Failure::step(Fault::AddressWithoutHost);
+        return addressWithoutHost();
     }
     return {};
 }
@@ -33,7 +34,7 @@ void openWebAddress(Workbench& wb, const QString& address)
         throw *problem;
     }
     if (!wb.desktop.openUrl(QUrl(address, QUrl::StrictMode))) {
-        throw Failure::step(Fault::BrowserDidNotOpen);
+        throw browserDidNotOpen();
     }
 }
 

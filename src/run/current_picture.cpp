@@ -2,6 +2,7 @@
 #include "run/current_picture.h"
 
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 #include "files/file_io.h"
 
 namespace qm {
@@ -27,7 +28,7 @@ void CurrentPicture::choose(const QString& path)
 const QString& CurrentPicture::path() const
 {
     if (!oldpicPath) {
-        throw Failure::step(Fault::NoPictureChosen);
+        throw noPictureChosen();
     }
     return *oldpicPath;
 }

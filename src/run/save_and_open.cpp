@@ -2,6 +2,7 @@
 #include "run/save_and_open.h"
 
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 
 #include <QDir>
 
@@ -12,7 +13,7 @@ namespace {
 void open(Workbench& wb, const QString& path)
 {
     if (!wb.desktop.openPath(path)) {
-        throw Failure::step(Fault::SavedButNoViewer, {QDir::toNativeSeparators(path)});
+        throw savedButNoViewer(path);
     }
     wb.desktop.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
 }

@@ -4,6 +4,7 @@
 #include "failures/failure.h"
 #include "run/whole_number.h"
 #include "tools/picture_io.h"
+#include "tools/tool_faults.h"
 
 #include <QDir>
 #include <cstring>
@@ -92,15 +93,13 @@ void cutIntoGrid(Workbench& wb)
     const qint64 rows = wholeNumberIn(wb.entries, Entry::Rows, QStringLiteral("段数"));
     const qint64 columns = wholeNumberIn(wb.entries, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {
-        const Failure refusal = Failure::step(Fault::GridCountBelowOne);
+        const Failure refusal = gridCountBelowOne();
         wb.desktop.message(kTitle, refusal.reason());
         throw refusal;
     }
     const codec::Picture picture = writtenOut(wb, [&] { return readUpright(path); });
     if (rows > picture.height() || columns > picture.width()) {
-        const Failure refusal =
-            Failure::step(Fault::GridFinerThanPicture,
-                          {QString::number(picture.width()), QString::number(picture.height())});
+        const Failure refusal = gridFinerThanPicture(picture.width(), picture.height());
         wb.desktop.message(kTitle, refusal.reason());
         throw refusal;
     }

@@ -7,6 +7,7 @@
 #include "tools/folder_listing.h"
 #include "tools/picture_io.h"
 #include "tools/stitch_encode.h"
+#include "tools/tool_faults.h"
 
 #include <QDir>
 #include <optional>
@@ -29,7 +30,7 @@ namespace {
 FailureOr<StitchLayout> plan(const QDir& dir, const QStringList& names)
 {
     if (names.isEmpty()) {
-        return Failure::step(Fault::NothingToStitch);
+        return nothingToStitch();
     }
     const FailureOr<PictureHeader> first = readHeader(dir.filePath(names.first()));
     if (!first) {
@@ -39,9 +40,7 @@ FailureOr<StitchLayout> plan(const QDir& dir, const QStringList& names)
     const qint64 cell = first->size.height();
     const qint64 height = cell * names.size();
     if (height > kJpegMaxSide || width > kJpegMaxSide) {
-        return Failure::step(
-            Fault::StitchTooLarge,
-            {QString::number(width), QString::number(height), QString::number(kJpegMaxSide)});
+        return stitchTooLarge(width, height, kJpegMaxSide);
     }
     // Grey first pictures give a grey canvas, as the first picture's colour form decides;
     // anything else is stitched in colour.
@@ -111,8 +110,7 @@ void stitchJpegFolder(Workbench& wb)
     if (refused) {
         // A folder it will not work on is said in a box, as the window always did; the status
         // line says it failed.
-        if (refused->kind() == Failure::Kind::Step && (refused->fault() == Fault::NothingToStitch ||
-                                                       refused->fault() == Fault::StitchTooLarge)) {
+        if (isStitchRefusal(*refused)) {
             wb.desktop.message(title, refused->reason());
         }
         throw *refused;

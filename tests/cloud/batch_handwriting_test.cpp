@@ -141,7 +141,8 @@ TEST(BatchHandwriting, ARefusedThirdPictureEndsTheBatchAndKeepsTheFirstTwo)
 
     const QString reason = f.press(QStringLiteral("quchushouxiemany"));
 
-    EXPECT_TRUE(reason.contains(QStringLiteral("c.jpg"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("批量去手写停在 c.jpg（已完成 2 / 4 张）：")))
+        << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("216201"))) << reason.toStdString();
     EXPECT_EQ(f.filesIn(f.out()),
               QStringList({QStringLiteral("a去除手写后.png"), QStringLiteral("b去除手写后.png")}));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session.h"
 #include "failures/failure.h"
+#include "failures/shared_faults.h"
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
 
@@ -45,8 +46,7 @@ TEST(Session, TheStatusLineComesFromWhatTheRunDid)
          "已保存：cat-图像去雾.png"},
         {"cancelled", [](Session& s) { s.workbench().cancelled(DialogKind::Result); },
          "已取消：图像去雾（没有选择保存位置，没有写入任何文件）"},
-        {"failed",
-         [](Session&) { throw Failure::step(Fault::PictureMissing, {QStringLiteral("a.png")}); },
+        {"failed", [](Session&) { throw pictureMissing(QStringLiteral("a.png")); },
          "失败：找不到图片文件 a.png"},
     };
     for (const auto& row : rows) {

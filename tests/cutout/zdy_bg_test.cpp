@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cutout/composite.h"
+#include "cutout/cutout_faults.h"
 #include "cutout/handlers.h"
 #include "failures/failure.h"
 #include "support/ask_then_run.h"
@@ -109,7 +110,7 @@ TEST(ZdyBg, ForegroundKindsAcceptedByTheirTransparencyRefusedBeforeTheDialogs)
         if (!row.accepted) {
             ASSERT_EQ(t.desktop.messages.size(), 2u);
             EXPECT_EQ(t.desktop.messages[1].title, QStringLiteral("注意"));
-            EXPECT_EQ(t.desktop.messages[1].text, Failure::step(Fault::NeedsTransparency).reason());
+            EXPECT_EQ(t.desktop.messages[1].text, cutout::needsTransparency().reason());
             EXPECT_TRUE(t.desktop.openTitles.isEmpty());
             EXPECT_TRUE(t.desktop.saveDialogs.empty());
             EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("out.png"))));

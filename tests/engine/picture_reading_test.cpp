@@ -101,7 +101,8 @@ TEST_F(PictureReading, RefusalsNameTheFileAndTheReason)
         const char* says;
     } cases[] = {
         {"missing.png", {}, "找不到图片文件"},
-        {"big.png", test::pngClaiming(8000, 7000), "5000 万像素"},
+        // A name holding "%2" is put in as it is, never filled in turn.
+        {"big %2.png", test::pngClaiming(8000, 7000), "5000 万像素"},
         {"cut.jpg", QByteArray::fromHex("ffd8ffe000104a464946"), "不是能读取的图片"},
     };
     for (const auto& c : cases) {

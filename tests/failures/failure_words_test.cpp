@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failures/failure.h"
 #include "failures/failure_words.h"
+#include "failures/shared_faults.h"
 #include "files/file_io.h"
 #include "settings/secret_mask.h"
 
@@ -125,11 +126,15 @@ TEST(FailureWords, EachKindHasItsSentence)
                                              QStringLiteral("内存不足"))),
          Failure::Kind::Encoding, QStringLiteral("截图无法编码为 JPEG：写入失败：内存不足")},
         {"a step's fault, its figures filled once",
-         Failure::step(Fault::BatchStopped, {QStringLiteral("%2.png"), QStringLiteral("3"),
-                                             QStringLiteral("9"), QStringLiteral("断开")}),
-         Failure::Kind::Step, QStringLiteral("批量去手写停在 %2.png（已完成 3 / 9 张）：断开")},
-        {"a step's fault without figures", Failure::step(Fault::NoPictureChosen),
-         Failure::Kind::Step, QStringLiteral("还没有选择图片：请先点“选择图片”")},
+         stepRefused(QStringLiteral("%2 的请求"), QStringLiteral("平台说 %1")), Failure::Kind::Step,
+         QStringLiteral("%2 的请求：平台说 %1")},
+        {"a step's fault, a text figure before a number",
+         replyNotJson(QStringLiteral("%2 步"), 502), Failure::Kind::Step,
+         QStringLiteral(
+             "%2 步的回复不是预期的格式（HTTP 502），可能是服务出了故障，或被网络中的设备"
+             "拦截了。请稍后再试。")},
+        {"a step's fault without figures", noPictureChosen(), Failure::Kind::Step,
+         QStringLiteral("还没有选择图片：请先点“选择图片”")},
         {"settings still lacking after the gate",
          Failure::settingsNeeded(
              QStringLiteral("图像去雾"),
@@ -174,9 +179,8 @@ TEST(FailureWords, SecretsAreMaskedInEveryKind)
 {
     maskFromNowOn(QStringLiteral("24.handedOutToken.2592000"));
     const Failure failures[] = {
-        Failure::step(Fault::StepRefused,
-                      {QStringLiteral("绘画 SDK 的令牌请求"),
-                       QStringLiteral("平台说 24.handedOutToken.2592000 已过期")}),
+        stepRefused(QStringLiteral("绘画 SDK 的令牌请求"),
+                    QStringLiteral("平台说 24.handedOutToken.2592000 已过期")),
         Failure::platform({PlatformMeaning::Unknown,
                            QStringLiteral("7"),
                            QStringLiteral("无效的请求 client_secret=s3cretKey9"),

@@ -265,13 +265,21 @@ TEST(Stitch, RefusesBeforeWritingAnything)
 
 TEST(Stitch, AnUnreadablePictureEndsWithNothingWritten)
 {
-    TestWorkbench t;
-    writeAll(t, {{"a.jpg", 16, 16, Qt::red}, {"c.jpg", 16, 16, Qt::red}});
-    t.writeFile(QStringLiteral("b.jpg"), "no picture");
-    t.desktop.folderAnswers << t.dir.path();
-    EXPECT_THROW(test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder), Failure);
-    EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 3);
-    EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    // The first picture is read before the run starts, the others while it runs; either way the
+    // failure names the file on the status line, and no box besides the introduction says it.
+    for (const char* unreadable : {"a.jpg", "b.jpg"}) {
+        SCOPED_TRACE(unreadable);
+        TestWorkbench t;
+        writeAll(
+            t,
+            {{"a.jpg", 16, 16, Qt::red}, {"b.jpg", 16, 16, Qt::red}, {"c.jpg", 16, 16, Qt::red}});
+        t.writeFile(QString::fromLatin1(unreadable), "no picture");
+        t.desktop.folderAnswers << t.dir.path();
+        EXPECT_THROW(test::askThenRun(*t.wb, stitchAsks(), stitchJpegFolder), Failure);
+        EXPECT_EQ(QDir(t.dir.path()).entryList(QDir::Files).size(), 3);
+        EXPECT_EQ(t.desktop.messages.size(), 1u);
+        EXPECT_TRUE(t.desktop.openedPaths.isEmpty());
+    }
 }
 
 QByteArray jpegOf(const QImage& image, bool progressive)
