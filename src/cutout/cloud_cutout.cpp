@@ -83,7 +83,7 @@ void cutOutBackground(Workbench& wb)
             : excerpt->isEmpty() ? Failure::step(Fault::CutoutRefused, {status})
                                  : Failure::step(Fault::CutoutRefusedSaying, {status, *excerpt});
         // The box is where a person always read the service's answer; the run ends as failed.
-        wb.desktop.message(QStringLiteral("提示"), refused.reason());
+        wb.tell(QStringLiteral("提示"), refused.reason());
         throw refused;
     }
 

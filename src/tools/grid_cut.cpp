@@ -93,7 +93,7 @@ void cutIntoGrid(Workbench& wb)
     const qint64 columns = wholeNumberIn(wb.entries, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {
         const Failure refusal = Failure::step(Fault::GridCountBelowOne);
-        wb.desktop.message(kTitle, refusal.reason());
+        wb.tell(kTitle, refusal.reason());
         throw refusal;
     }
     const codec::Picture picture = writtenOut(wb, [&] { return readUpright(path); });
@@ -101,7 +101,7 @@ void cutIntoGrid(Workbench& wb)
         const Failure refusal =
             Failure::step(Fault::GridFinerThanPicture,
                           {QString::number(picture.width()), QString::number(picture.height())});
-        wb.desktop.message(kTitle, refusal.reason());
+        wb.tell(kTitle, refusal.reason());
         throw refusal;
     }
     const std::vector<WrittenResult> pieces =
@@ -112,7 +112,7 @@ void cutIntoGrid(Workbench& wb)
     const QString renamed = renamedResultsNote(pieces);
     const QString done = QStringLiteral("图片切割完成！");
     wb.console.out(done);
-    wb.desktop.message(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
+    wb.tell(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
 }
 
 } // namespace qm::tools

@@ -113,7 +113,7 @@ void stitchJpegFolder(Workbench& wb)
         // line says it failed.
         if (refused->kind() == Failure::Kind::Step && (refused->fault() == Fault::NothingToStitch ||
                                                        refused->fault() == Fault::StitchTooLarge)) {
-            wb.desktop.message(title, refused->reason());
+            wb.tell(title, refused->reason());
         }
         throw *refused;
     }
