@@ -197,10 +197,12 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
     std::exception_ptr listenerFailure;
     while (true) {
         const bool finished = exchange->waitForChange(100);
-        const auto progress = exchange->takeProgress();
-        if (progress && d->progress && !listenerFailure && !abandoned) {
+        for (const auto& [done, total] : exchange->takeProgress()) {
+            if (!d->progress || listenerFailure || abandoned) {
+                break;
+            }
             try {
-                d->progress(progress->first, progress->second);
+                d->progress(done, total);
             } catch (...) {
                 listenerFailure = std::current_exception();
                 network.abort(exchange);

@@ -71,16 +71,16 @@ private:
 bool Exchange::waitForChange(int ms)
 {
     QMutexLocker lock(&mutex_);
-    if (!finished_ && !progress_) {
+    if (!finished_ && progress_.empty()) {
         changed_.wait(&mutex_, QDeadlineTimer(ms));
     }
     return finished_;
 }
 
-std::optional<std::pair<qint64, qint64>> Exchange::takeProgress()
+std::vector<std::pair<qint64, qint64>> Exchange::takeProgress()
 {
     QMutexLocker lock(&mutex_);
-    return std::exchange(progress_, std::nullopt);
+    return std::exchange(progress_, {});
 }
 
 WireResult Exchange::takeResult()
@@ -92,7 +92,7 @@ WireResult Exchange::takeResult()
 void Exchange::reportProgress(qint64 done, qint64 total)
 {
     QMutexLocker lock(&mutex_);
-    progress_ = {done, total};
+    progress_.emplace_back(done, total);
     changed_.wakeAll();
 }
 

@@ -11,7 +11,8 @@
 #include <QVariant>
 #include <QWaitCondition>
 #include <memory>
-#include <optional>
+#include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -47,8 +48,8 @@ class Exchange
 public:
     // Caller's side. True once finished; otherwise waits up to ms for a change.
     bool waitForChange(int ms);
-    // The latest progress not yet taken (done, total).
-    std::optional<std::pair<qint64, qint64>> takeProgress();
+    // The progress reports not yet taken (done, total), in order.
+    std::vector<std::pair<qint64, qint64>> takeProgress();
     // Only after finished.
     WireResult takeResult();
 
@@ -62,7 +63,7 @@ private:
     QMutex mutex_;
     QWaitCondition changed_;
     bool finished_ = false;
-    std::optional<std::pair<qint64, qint64>> progress_;
+    std::vector<std::pair<qint64, qint64>> progress_;
     WireResult result_;
 };
 
