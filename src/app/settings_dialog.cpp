@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings_dialog.h"
 
+#include "app/key_check.h"
 #include "cloud/credential_check.h"
 #include "settings/setting_words.h"
 
@@ -50,7 +51,8 @@ void showVerdict(QLabel* label, const QString& text, bool good)
 
 SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
                                net::HttpClient& http, QWidget* parent)
-    : QDialog(parent), settings_(settings), configuration_(configuration), http_(http)
+    : QDialog(parent), settings_(settings), configuration_(configuration),
+      keyCheck_(new KeyCheck(http.options(), this))
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("设置"));
@@ -262,23 +264,30 @@ void SettingsDialog::runCheck(CredentialSet set)
 {
     QLabel* result = checkResult_.value(int(set));
     showVerdict(result, QStringLiteral("正在向平台要令牌…"), true);
-    // One check at a time, and the dialog stays open until the reply is in.
+    // One check at a time, and "保存" waits for it; Escape stops it and closes the dialog.
     checking_ = true;
     for (QPushButton* b : std::as_const(check_)) {
         b->setEnabled(false);
     }
-    buttons_->setEnabled(false);
+    buttons_->button(QDialogButtonBox::Save)->setEnabled(false);
     // An emptied address field means the published address, as saving it would.
     const QString typedHost = fields_.value(QStringLiteral("bdhost"))->text().trimmed();
-    const platform::CredentialCheck verdict = platform::checkCredentials(
-        http_, typedHost.isEmpty() ? settingDefault(QStringLiteral("bdhost")) : typedHost,
-        fields_.value(settings_.apiKeyName(set))->text(),
-        fields_.value(settings_.secretKeyName(set))->text());
-    showVerdict(result, verdict.text, verdict.outcome == platform::CredentialCheck::Accepted);
+    keyCheck_->start(typedHost.isEmpty() ? settingDefault(QStringLiteral("bdhost")) : typedHost,
+                     fields_.value(settings_.apiKeyName(set))->text(),
+                     fields_.value(settings_.secretKeyName(set))->text(),
+                     [this, result](const platform::CredentialCheck& verdict) {
+                         showVerdict(result, verdict.text,
+                                     verdict.outcome == platform::CredentialCheck::Accepted);
+                         endCheck();
+                     });
+}
+
+void SettingsDialog::endCheck()
+{
     for (QPushButton* b : std::as_const(check_)) {
         b->setEnabled(true);
     }
-    buttons_->setEnabled(true);
+    buttons_->button(QDialogButtonBox::Save)->setEnabled(true);
     checking_ = false;
 }
 
@@ -384,9 +393,11 @@ void SettingsDialog::accept()
 
 void SettingsDialog::reject()
 {
-    if (!checking_) {
-        QDialog::reject();
+    if (checking_) {
+        keyCheck_->stop();
+        endCheck();
     }
+    QDialog::reject();
 }
 
 } // namespace qm::app

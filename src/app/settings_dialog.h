@@ -16,6 +16,8 @@ class QDialogButtonBox;
 
 namespace qm::app {
 
+class KeyCheck;
+
 // The addresses and every credential set in one place. Keys are masked unless the user asks to
 // see them; "检查" asks the platform for a token with what is typed, before anything is saved.
 class SettingsDialog : public QDialog
@@ -24,6 +26,9 @@ class SettingsDialog : public QDialog
 public:
     SettingsDialog(Settings& settings, Configuration& configuration, net::HttpClient& http,
                    QWidget* parent = nullptr);
+
+    // True while "检查" waits for the platform's answer.
+    bool checking() const { return checking_; }
 
     // Puts the cursor in that setting's field.
     void focusSetting(const QString& name);
@@ -59,11 +64,11 @@ private:
     QLabel* originLine(const QString& text, const QString& objectName);
     QLabel* makeDefaultNote(const QString& name);
     void runCheck(CredentialSet set);
+    void endCheck();
     void showStoreState();
 
     Settings& settings_;
     Configuration& configuration_;
-    net::HttpClient& http_;
     QHash<QString, QLineEdit*> fields_;
     QHash<int, QPushButton*> reveal_;
     QHash<int, QPushButton*> check_;
@@ -78,6 +83,7 @@ private:
     QLabel* error_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     bool checking_ = false;
+    KeyCheck* keyCheck_ = nullptr;
     QString focusName_;
 };
 

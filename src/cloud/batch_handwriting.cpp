@@ -126,7 +126,7 @@ void removeHandwritingInFolder(Workbench& wb)
         renamed.prepend(QLatin1Char('\n'));
     }
     if (done < total) {
-        wb.desktop.message(
+        wb.tell(
             QStringLiteral("注意"),
             QStringLiteral("已停止：完成 %1 / %2 张，结果已保存在输出位置").arg(done).arg(total) +
                 renamed);
@@ -134,7 +134,7 @@ void removeHandwritingInFolder(Workbench& wb)
     }
     // The file manager is only asked; whether it showed the folder is not ours to know.
     wb.desktop.openPath(output);
-    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成") + renamed);
+    wb.tell(QStringLiteral("注意"), QStringLiteral("去除手写完成") + renamed);
 }
 
 } // namespace qm::cloud

@@ -87,7 +87,7 @@ void removeHandwriting(Workbench& wb)
     const QByteArray result =
         session.postPicture(path, picture, {}, QStringLiteral("image_processed"));
     saveAndOpen(wb, result, target);
-    wb.desktop.message(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
+    wb.tell(QStringLiteral("注意"), QStringLiteral("去除手写完成"));
 }
 
 } // namespace qm::cloud

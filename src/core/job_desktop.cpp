@@ -70,15 +70,16 @@ QString JobDesktop::chooseFolder(DialogKind, const QString&)
     throw std::logic_error("a run asked for a folder of its own");
 }
 
-void JobDesktop::message(const QString& title, const QString& text)
+// A box a run has for the person is left in its outcome (Workbench::tell) and shown when the run
+// has ended: a run that waits on a person reading is a fault of ours too.
+void JobDesktop::message(const QString&, const QString&)
 {
-    onWindow([&] { target_.message(title, text); });
+    throw std::logic_error("a run showed a box of its own");
 }
 
-void JobDesktop::messageWithDetails(const QString& title, const QString& text,
-                                    const QString& details)
+void JobDesktop::messageWithDetails(const QString&, const QString&, const QString&)
 {
-    onWindow([&] { target_.messageWithDetails(title, text, details); });
+    throw std::logic_error("a run showed a box of its own");
 }
 
 bool JobDesktop::offerSettings(const QString& title, const QString& text, const QString& name,

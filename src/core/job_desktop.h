@@ -11,10 +11,11 @@
 
 namespace qm::core {
 
-// The desktop a run off the window's thread is given: every dialog, box and shell call is handed
-// to the window's own desktop on the window's thread while the run waits for the answer; lines
-// and progress go there without waiting. Once the run is stopped, nothing more reaches the
-// person: the next call ends the run as stopped, so no request follows and nothing is saved.
+// The desktop a run off the window's thread is given: it asks nothing (dialogs and boxes belong
+// before and after a run), the settings offer and the shell calls are handed to the window's own
+// desktop on the window's thread while the run waits; lines and progress go there without
+// waiting. Once the run is stopped, nothing more reaches the person: the next call ends the run
+// as stopped, so no request follows and nothing is saved.
 // Pauses are waited out on the run's thread, a stop cutting them short.
 class JobDesktop : public Desktop
 {

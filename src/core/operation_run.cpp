@@ -100,16 +100,20 @@ void runForm(Workbench& wb, const Operation& operation, Form form, const Answere
 {
     wb.request = {};
     wb.request.form = form;
-    if (answer(wb, form == Form::Local ? localAsksOf(operation) : operation.asks)) {
-        doOperation(wb, operation);
-    }
+    runShowingBoxes(wb, [&] {
+        if (answer(wb, form == Form::Local ? localAsksOf(operation) : operation.asks)) {
+            doOperation(wb, operation);
+        }
+    });
 }
 
 void runOperation(Workbench& wb, const Operation& operation, const Answerer& answer)
 {
-    if (askOperation(wb, operation, answer)) {
-        doOperation(wb, operation);
-    }
+    runShowingBoxes(wb, [&] {
+        if (askOperation(wb, operation, answer)) {
+            doOperation(wb, operation);
+        }
+    });
 }
 
 void addHandlers(HandlerTable& table)

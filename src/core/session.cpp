@@ -172,6 +172,7 @@ bool Session::askFirst(Press& press, const Operation& operation)
         press.request = std::move(asking.request);
         return true;
     }
+    showBoxes(wb_.desktop, asking.outcome);
     // A check that ended the run has said why itself (a guard's box); a cancel or a refusal
     // gets its line, as a run's end would.
     if (failure || asking.outcome.cancelled) {

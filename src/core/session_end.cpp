@@ -12,6 +12,8 @@ RunEnd Session::end(const QString& label, const Outcome& outcome, const std::exc
                     bool stopAsked)
 {
     wb_.outcome = outcome;
+    // What the run left to read comes first, then the line that says how it ended.
+    showBoxes(wb_.desktop, wb_.outcome);
     RunEnd ended = conclude(label, outcome, thrown, stopAsked);
     wb_.desktop.showBusy(QString(), 0, 0);
     busy_ = false;

@@ -79,7 +79,7 @@ void cutOutBackground(Workbench& wb)
         const Failure refused = cutoutRefused(
             reply.status, readableExcerpt(reply.body, wb.settings.API_KEYkt), reply.body.size());
         // The box is where a person always read the service's answer; the run ends as failed.
-        wb.desktop.message(QStringLiteral("提示"), refused.reason());
+        wb.tell(QStringLiteral("提示"), refused.reason());
         throw refused;
     }
 

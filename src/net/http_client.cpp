@@ -1,77 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/http_client.h"
 
+#include "net/network_thread.h"
 #include "net/reply_cause.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 namespace qm::net {
 
 namespace {
-
-// Nothing a service sets is kept: no cookie is stored and none is sent.
-class NoCookies : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// Proxies as the system configures them (environment variables, or the desktop's settings where
-// Qt can read them), asked per request so a changed setting applies without a restart.
-class SystemProxies : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return QNetworkProxyFactory::systemProxyForQuery(query);
-    }
-};
-
-// A request body that the network stack can read once and never rewind. When a connection
-// closes before the reply, Qt resends the request on a new one as long as it can rewind the
-// body; a paid service counts both copies. Refusing the rewind makes Qt report the drop instead.
-class OneShotBody : public QIODevice
-{
-public:
-    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override
-    {
-        return bytes_.size() - at_ + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 n = std::min(max, qint64(bytes_.size()) - at_);
-        if (n <= 0) {
-            return at_ >= bytes_.size() ? -1 : 0;
-        }
-        std::memcpy(data, bytes_.constData() + at_, size_t(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
-};
 
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
@@ -92,20 +35,16 @@ struct HttpClient::Private
     QList<QSslCertificate> extraCertificates;
     ProgressListener progress;
     const std::atomic<bool>* stop = nullptr;
-    std::unique_ptr<QNetworkAccessManager> manager;
+    std::unique_ptr<NetworkThread> network;
 
     bool stopped() const { return stop && stop->load(); }
 
-    QNetworkAccessManager& network()
+    NetworkThread& thread()
     {
-        if (!manager) {
-            manager = std::make_unique<QNetworkAccessManager>();
-            manager->setCookieJar(new NoCookies(manager.get()));
-            manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-            manager->setStrictTransportSecurityEnabled(false);
-            manager->setProxyFactory(new SystemProxies);
+        if (!network) {
+            network = std::make_unique<NetworkThread>();
         }
-        return *manager;
+        return *network;
     }
 };
 
@@ -244,95 +183,53 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         wire.setSslConfiguration(tls);
     }
 
-    QNetworkAccessManager& network = d->network();
-    QNetworkReply* reply = nullptr;
-    const bool typed =
+    WireRequest outgoing{wire, request.method, request.body, false, d->maxReplyBytes};
+    outgoing.typed =
         std::any_of(request.headers.begin(), request.headers.end(), [](const Header& header) {
             return header.first.compare("content-type", Qt::CaseInsensitive) == 0;
         });
-    // Declared before the reply, so it outlives it.
-    OneShotBody body(request.body);
-    if (request.method == "GET" && request.body.isEmpty()) {
-        reply = network.get(wire);
-    } else if (request.body.isEmpty()) {
-        // Nothing to upload, nothing for the stack to rewind. Also a POST whose caller set no
-        // type: a plain post() would invent one and warn about it.
-        reply = network.sendCustomRequest(wire, request.method, QByteArray());
-    } else {
-        wire.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        wire.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
-        reply = request.method == "POST" && typed
-                    ? network.post(wire, &body)
-                    : network.sendCustomRequest(wire, request.method, &body);
-    }
-    // Released on every path out of here, thrown or not.
-    const std::unique_ptr<QNetworkReply> owner(reply);
+    NetworkThread& network = d->thread();
+    const std::shared_ptr<Exchange> exchange = network.start(std::move(outgoing));
 
-    QByteArray received;
-    bool tooLarge = false;
-    std::exception_ptr listenerFailure;
-    const qint64 limit = d->maxReplyBytes;
-    const auto report = [&](qint64 done, qint64 total) {
-        // Qt closes a transfer with a (0, 0) report that carries nothing.
-        if (!d->progress || listenerFailure || (done == 0 && total == 0)) {
-            return;
-        }
-        try {
-            d->progress(done, total);
-        } catch (...) {
-            listenerFailure = std::current_exception();
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, report);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, report);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > limit) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        received += reply->readAll();
-        if (received.size() > limit) {
-            tooLarge = true;
-            received.clear();
-            reply->abort();
-        }
-    });
+    // Waited for here, a stop or a listener's failure abandoning the request within a tenth of
+    // a second; an abandoned request is never sent again.
     bool abandoned = false;
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        // A stop abandons the request within a tenth of a second; it is never sent again.
-        QTimer watch;
-        if (d->stop) {
-            QObject::connect(&watch, &QTimer::timeout, reply, [&] {
-                if (d->stopped()) {
-                    abandoned = true;
-                    reply->abort();
-                }
-            });
-            watch.start(100);
+    std::exception_ptr listenerFailure;
+    while (true) {
+        const bool finished = exchange->waitForChange(100);
+        for (const auto& [done, total] : exchange->takeProgress()) {
+            if (!d->progress || listenerFailure || abandoned) {
+                break;
+            }
+            try {
+                d->progress(done, total);
+            } catch (...) {
+                listenerFailure = std::current_exception();
+                network.abort(exchange);
+            }
         }
-        loop.exec();
+        if (finished) {
+            break;
+        }
+        if (!abandoned && !listenerFailure && d->stopped()) {
+            abandoned = true;
+            network.abort(exchange);
+        }
     }
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    const WireResult reply = exchange->takeResult();
 
     if (abandoned) {
         throw stoppedRun();
     }
-
     if (listenerFailure) {
         std::rethrow_exception(listenerFailure);
     }
-    if (tooLarge) {
+    if (reply.tooLarge) {
         throw tooLargeReply();
     }
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply.error;
+    const QVariant status = reply.status;
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         using Cause = NetworkError::Cause;
         failure.number = static_cast<int>(error);
@@ -344,7 +241,7 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
         // the person needs to know it is the proxy.
         if (failure.cause == Cause::ConnectionRefused || failure.cause == Cause::NetworkDown ||
             failure.cause == Cause::HostNotFound) {
-            const QList<QNetworkProxy> proxies = network.proxyFactory()->queryProxy(
+            const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(
                 QNetworkProxyQuery(url, QNetworkProxyQuery::UrlRequest));
             if (!proxies.isEmpty() && proxies.constFirst().type() != QNetworkProxy::NoProxy) {
                 failure.cause = Cause::ProxyFailed;
@@ -354,7 +251,7 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
             }
         }
         // Qt's own text may quote the whole address; use it only when it holds no query.
-        const QString detail = reply->errorString();
+        const QString& detail = reply.errorString;
         const QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
         const bool detailIsSafe =
             query.isEmpty() ||
@@ -368,14 +265,8 @@ HttpReply HttpClient::sendOnce(const HttpRequest& request)
 
     HttpReply result;
     result.status = status.toInt();
-    for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs()) {
-        result.headers.emplace_back(header.first, header.second);
-    }
-    received += reply->readAll();
-    if (received.size() > limit) {
-        throw tooLargeReply();
-    }
-    result.body = std::move(received);
+    result.headers = reply.headers;
+    result.body = reply.body;
     return result;
 }
 

@@ -41,9 +41,12 @@ struct HttpReply
     QString bodyText() const;
 };
 
-// A client of one thread. send() blocks its caller in a local event loop of that thread: a job's
-// thread has its own client (made from the window's options()), so the window never waits on a
-// reply. The system's proxy settings are used.
+// A client for one caller at a time, from any thread. Its requests travel on a network thread of
+// its own (an event loop and one QNetworkAccessManager there); send() blocks its caller on a wait
+// condition until the reply is in, never in an event loop of the caller's thread, so nothing of
+// the caller's runs in the middle of a request. The window's thread never calls send(): a run's
+// job thread has its own client (made from the window's options()), the settings dialog checks
+// keys on a worker. The system's proxy settings are used.
 //
 // A request with a body goes out at most once per send(): the network stack would otherwise
 // send it again on its own when a connection closes before the reply, and a paid service

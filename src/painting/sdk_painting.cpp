@@ -32,7 +32,9 @@ void paintWithSdk(Workbench& wb)
         const QStringList addresses =
             sdk.createTextToImageJob(title, style, QStringLiteral("1024*1024"), 2);
         wb.desktop.pause(std::chrono::seconds(3));
-        wb.desktop.message(kTip, kWaiting);
+        // Said on the status line while the addresses are checked and opened: a box here would
+        // hold the run until it was read, and after the run it would come too late.
+        wb.desktop.status(kWaiting);
         if (addresses.size() < 2) {
             throw tooFewAddresses(addresses.size());
         }

@@ -9,7 +9,7 @@ namespace qm {
 void showGuard(Workbench& wb, const Failure& failure)
 {
     wb.desktop.status(failure.reason());
-    wb.desktop.message(failure.boxTitle(), failure.boxText());
+    wb.tell(failure.boxTitle(), failure.boxText());
 }
 
 bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& step)

@@ -3,6 +3,7 @@
 
 #include "failures/dialog_kind.h"
 #include "files/result_file.h"
+#include "run/desktop.h"
 
 #include <QString>
 #include <optional>
@@ -21,6 +22,15 @@ struct FileFailure
     QString reason;
 };
 
+// A box a run leaves for the person: shown once the run has ended, so a run never waits on a
+// person reading it. details: folded under "显示详细信息" (empty: none).
+struct RunBox
+{
+    QString title;
+    QString text;
+    QString details;
+};
+
 // What a run did, recorded by the handler as it goes; the status line and the command line's
 // lines are made from it, so neither has to guess from file names or from what was shown last.
 struct Outcome
@@ -30,7 +40,11 @@ struct Outcome
     std::optional<DialogKind> cancelled;  // the dialog whose cancel ended the run
     std::optional<QString> refused;       // why a guard's box ended the run (its cause)
     EngineUsed engine = EngineUsed::None;
+    std::vector<RunBox> boxes; // in the order the run left them
 };
+
+// Shows the boxes a run left, in order, and forgets them.
+void showBoxes(Desktop& desktop, Outcome& outcome);
 
 // "已取消：<label>（没有选择…，没有写入任何文件）".
 QString cancelledLine(const QString& label, DialogKind dialog);

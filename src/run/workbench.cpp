@@ -5,6 +5,7 @@
 #include "settings/secret_mask.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace qm {
 
@@ -46,6 +47,20 @@ void Workbench::requireSettings(const QStringList& names)
 void Workbench::requireCredentials(CredentialSet set)
 {
     requireSettings({settings.apiKeyName(set), settings.secretKeyName(set)});
+}
+
+void runShowingBoxes(Workbench& wb, const std::function<void()>& run)
+{
+    std::exception_ptr thrown;
+    try {
+        run();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    showBoxes(wb.desktop, wb.outcome);
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
 }
 
 } // namespace qm

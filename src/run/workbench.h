@@ -66,6 +66,11 @@ struct Workbench
     {
         outcome.failedFiles.push_back({name, reason});
     }
+    // A box for the person once the run has ended (the run goes on without waiting for it).
+    void tell(const QString& title, const QString& text, const QString& details = {})
+    {
+        outcome.boxes.push_back({title, text, details});
+    }
 
     // The settings an operation needs, checked before anything is sent: a message box names the
     // first bad one and the file to put it in, then Failure ends the handler.
@@ -74,6 +79,10 @@ struct Workbench
 };
 
 using Handler = std::function<void(Workbench&)>;
+
+// A run taken to its end where nobody waits for a job (the command line, a feature's tests): the
+// boxes it left are shown after it, also when it failed, before its failure travels on.
+void runShowingBoxes(Workbench& wb, const std::function<void()>& run);
 
 } // namespace qm
 

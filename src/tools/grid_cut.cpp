@@ -94,13 +94,13 @@ void cutIntoGrid(Workbench& wb)
     const qint64 columns = wholeNumberIn(wb.entries, Entry::Columns, QStringLiteral("条数"));
     if (rows < 1 || columns < 1) {
         const Failure refusal = gridCountBelowOne();
-        wb.desktop.message(kTitle, refusal.reason());
+        wb.tell(kTitle, refusal.reason());
         throw refusal;
     }
     const codec::Picture picture = writtenOut(wb, [&] { return readUpright(path); });
     if (rows > picture.height() || columns > picture.width()) {
         const Failure refusal = gridFinerThanPicture(picture.width(), picture.height());
-        wb.desktop.message(kTitle, refusal.reason());
+        wb.tell(kTitle, refusal.reason());
         throw refusal;
     }
     const std::vector<WrittenResult> pieces =
@@ -111,7 +111,7 @@ void cutIntoGrid(Workbench& wb)
     const QString renamed = renamedResultsNote(pieces);
     const QString done = QStringLiteral("图片切割完成！");
     wb.console.out(done);
-    wb.desktop.message(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
+    wb.tell(kTitle, renamed.isEmpty() ? done : done + QLatin1Char('\n') + renamed);
 }
 
 } // namespace qm::tools

@@ -262,7 +262,7 @@ void convertPngsToJpeg(Workbench& wb)
     for (const FileFailure& failure : report.failures) {
         wb.failedOn(failure.name, failure.reason);
     }
-    wb.desktop.messageWithDetails(title, conversionMessage(report), conversionDetails(report));
+    wb.tell(title, conversionMessage(report), conversionDetails(report));
 }
 
 } // namespace qm::tools

@@ -111,7 +111,7 @@ void stitchJpegFolder(Workbench& wb)
         // A folder it will not work on is said in a box, as the window always did; the status
         // line says it failed.
         if (isStitchRefusal(*refused)) {
-            wb.desktop.message(title, refused->reason());
+            wb.tell(title, refused->reason());
         }
         throw *refused;
     }

@@ -92,6 +92,7 @@ TEST(QM_DIALOG_SUITE, EveryCheckAnswerShowsWhole)
             dialog.field(t.settings.secretKeyName(set))
                 ->setText(QString::fromLatin1(answer.secretKey));
             dialog.checkButton(set)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30000));
         }
         QApplication::processEvents();
         QStringList said;
@@ -117,6 +118,7 @@ TEST(QM_DIALOG_SUITE, EveryCheckAnswerShowsWhole)
     dialog.field(QStringLiteral("bdhost"))
         ->setText(QStringLiteral("https://%1.%1.%1.invalid").arg(label));
     dialog.checkButton(CredentialSet::Effects)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30000));
     QApplication::processEvents();
     const QLabel* said = dialog.checkResult(CredentialSet::Effects);
     ASSERT_TRUE(said->text().contains(QStringLiteral("aaaa"))) << said->text().toStdString();

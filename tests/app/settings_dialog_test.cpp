@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 
 namespace qm::app {
 namespace {
+
+using test::ScriptedReply;
 
 // A dialog over settings with distinct keys per set, kept in a store in memory.
 struct DialogFixture : ::testing::Test
@@ -83,6 +86,7 @@ TEST_F(DialogFixture, CheckSaysWhetherTheTokenCameAndWhichKeyWasRefused)
         dialog.field(t.settings.apiKeyName(c.set))->setText(QString::fromLatin1(c.apiKey));
         dialog.field(t.settings.secretKeyName(c.set))->setText(QString::fromLatin1(c.secretKey));
         dialog.checkButton(c.set)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30000));
         const QString said = dialog.checkResult(c.set)->text();
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String(c.apiKey)));
@@ -98,11 +102,41 @@ TEST_F(DialogFixture, CheckSaysWhetherTheTokenCameAndWhichKeyWasRefused)
     EXPECT_EQ(t.settings.bdhost, QString::fromLatin1(platform.baseUrl()));
 }
 
+// The platform keeps silent: the dialog goes on answering while it waits, and Escape stops the
+// check and closes the dialog at once, without waiting for the platform's time limit.
+TEST_F(DialogFixture, ACheckWaitsOffTheDialogsThreadAndEscapeEndsIt)
+{
+    ScriptedReply silent = ScriptedReply::json(R"({"access_token": "late"})");
+    silent.delay = std::chrono::seconds(20);
+    platform.script("/oauth/2.0/token", silent);
+    SettingsDialog dialog(t.settings, configuration, t.http);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.field(t.settings.apiKeyName(CredentialSet::Effects))->setText(QStringLiteral("a"));
+    dialog.field(t.settings.secretKeyName(CredentialSet::Effects))->setText(QStringLiteral("b"));
+    dialog.checkButton(CredentialSet::Effects)->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !platform.requestsTo("/oauth/2.0/token").empty(); }, 10000));
+    // Typing still reaches the dialog while the platform is awaited.
+    EXPECT_TRUE(dialog.checking());
+    QTest::keyClicks(dialog.field(QStringLiteral("bdhost")), QStringLiteral("x"));
+    EXPECT_TRUE(dialog.field(QStringLiteral("bdhost"))->text().endsWith(QLatin1Char('x')));
+
+    QElapsedTimer closing;
+    closing.start();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.checking());
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(store.writes, 0);
+}
+
 TEST_F(DialogFixture, KeysStayMaskedUntilTheUserAsksToSeeThem)
 {
     SettingsDialog dialog(t.settings, configuration, t.http);
     dialog.show();
     dialog.checkButton(CredentialSet::Effects)->click(); // a check's words are on screen too
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30000));
     const QStringList keys = secrets();
     ASSERT_EQ(keys.size(), 11);
     auto shownAnywhere = [&] {

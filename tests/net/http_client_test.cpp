@@ -6,7 +6,9 @@
 #include "support/fake_platform.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace qm::net {
 namespace {
@@ -392,6 +394,41 @@ TEST(HttpClient, StoresNoCookiesAndReportsProgress)
                                       std::pair<qint64, qint64>(upload.size(), upload.size()));
     ASSERT_NE(uploadDone, progress.end());
     EXPECT_EQ(progress.back().first, 200002);
+}
+
+// The person stops while a paid request waits for its reply: the request is abandoned at once
+// and never sent again, and nothing more goes out through that client.
+TEST(HttpClient, AStopAbandonsTheRequestOnTheWireAndEveryLaterOne)
+{
+    FakePlatform platform;
+    ScriptedReply silent = ScriptedReply::json("{}");
+    silent.delay = std::chrono::seconds(20);
+    platform.script("/slow", silent);
+    HttpClient http;
+    std::atomic<bool> stop{false};
+    http.setStopFlag(&stop);
+    std::thread person([&] {
+        while (platform.requestsTo("/slow").empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stop = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const auto causeOf = [&](const QByteArray& path) {
+        try {
+            http.send({"POST", platform.baseUrl() + path, {{"Content-Type", "text/plain"}}, "x"});
+        } catch (const NetworkError& e) {
+            return e.cause();
+        }
+        return NetworkError::Cause::Other;
+    };
+    EXPECT_EQ(causeOf("/slow"), NetworkError::Cause::Stopped);
+    person.join();
+    EXPECT_LT(clock.elapsed(), 5000) << "abandoned, not waited out";
+    EXPECT_EQ(causeOf("/next"), NetworkError::Cause::Stopped);
+    EXPECT_EQ(platform.requestsTo("/slow").size(), 1u);
+    EXPECT_TRUE(platform.requestsTo("/next").empty());
 }
 
 TEST(FakePlatformTokens, IssueADistinctTokenPerRequestAndRefuseUnknownClients)

@@ -35,13 +35,12 @@ TEST(SdkPainting, OpensTheWebPageThenTheFirstTwoOfThreePictures)
     ASSERT_EQ(f.press(paintWithSdk), QString());
 
     const QString page = f.t.settings.wxpage;
-    EXPECT_EQ(
-        f.t.desktop.log(),
-        QStringList({QStringLiteral("pause 5000"), QStringLiteral("pause 5000"),
-                     QStringLiteral("pause 3000"), QStringLiteral("message 提示: ") + kWaiting,
-                     QStringLiteral("open-url ") + page, QStringLiteral("pause 2000"),
-                     QStringLiteral("open-url https://p.example/1.png"),
-                     QStringLiteral("open-url https://p.example/2.png")}));
+    EXPECT_EQ(f.t.desktop.log(),
+              QStringList({QStringLiteral("pause 5000"), QStringLiteral("pause 5000"),
+                           QStringLiteral("pause 3000"), QStringLiteral("open-url ") + page,
+                           QStringLiteral("pause 2000"),
+                           QStringLiteral("open-url https://p.example/1.png"),
+                           QStringLiteral("open-url https://p.example/2.png")}));
 
     // The token comes from the SDK's own key pair.
     const auto tokens = f.platform.issuedTokens();
@@ -71,7 +70,7 @@ TEST(SdkPainting, FailuresShowTheShortRetryBox)
     {
         const char* what;
         std::function<void(Fixture&)> arrange;
-        bool waitingBox; // the job returned, so the 3 s pause and the waiting box came first
+        bool waitingLine; // the job returned, so the 3 s pause and the waiting line came first
         int fetches;
     };
     const auto job = [](QByteArray submit, QByteArray fetch) {
@@ -105,15 +104,11 @@ TEST(SdkPainting, FailuresShowTheShortRetryBox)
         row.arrange(f);
         EXPECT_EQ(f.press(paintWithSdk), QString());
 
-        QStringList boxes;
-        if (row.waitingBox) {
-            boxes << tip(kWaiting);
-        }
-        boxes << tip(kRetry);
-        EXPECT_EQ(f.messageTexts(), boxes);
+        EXPECT_EQ(f.messageTexts(), QStringList{tip(kRetry)});
+        EXPECT_EQ(f.t.desktop.statuses.contains(kWaiting), row.waitingLine);
         EXPECT_EQ(std::count(f.t.desktop.pauses.begin(), f.t.desktop.pauses.end(),
                              std::chrono::milliseconds(3000)),
-                  row.waitingBox ? 1 : 0);
+                  row.waitingLine ? 1 : 0);
         EXPECT_EQ(f.platform.requestsTo(kFetch).size(), std::size_t(row.fetches));
         EXPECT_TRUE(f.t.desktop.openedUrls.isEmpty());
         ASSERT_FALSE(f.t.desktop.statuses.isEmpty());
@@ -163,7 +158,8 @@ TEST(SdkPainting, UnfinishedAnswersOfEveryShapeKeepPolling)
 
         EXPECT_EQ(f.platform.requestsTo(kFetch).size(), 3u);
         EXPECT_EQ(f.pauseMillis(), (std::vector<long long>{5000, 5000, 5000, 3000, 2000}));
-        EXPECT_EQ(f.messageTexts(), QStringList{tip(kWaiting)});
+        EXPECT_EQ(f.messageTexts(), QStringList());
+        EXPECT_TRUE(f.t.desktop.statuses.contains(kWaiting));
         EXPECT_EQ(f.t.desktop.openedUrls,
                   (QStringList{f.t.settings.wxpage, QStringLiteral("https://p.example/1.png"),
                                QStringLiteral("https://p.example/2.png")}));
@@ -229,7 +225,7 @@ TEST(SdkPainting, AShellThatRefusesEndsWithTheRetryBoxAfterWhatOpened)
                                   {"https://p.example/1.png", "https://p.example/2.png"})));
     EXPECT_EQ(f.press(paintWithSdk), QString());
     EXPECT_EQ(f.t.desktop.openedUrls, QStringList{f.t.settings.wxpage});
-    EXPECT_EQ(f.messageTexts(), (QStringList{tip(kWaiting), tip(kRetry)}));
+    EXPECT_EQ(f.messageTexts(), QStringList{tip(kRetry)});
 }
 
 } // namespace

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 const QString kRetry = QStringLiteral("失败，再来一次.可能网络问题.");
 const QString kSdkRetry = QStringLiteral("失败，再来一次.");
-const QString kSdkWaiting = QStringLiteral("耐心等待-30秒后调用浏览器打开2张你要的主题图片。");
 const QString kAreaGuard = QStringLiteral("缺少区域坐标参数或其他问题..");
 const QString kCutoutRefused = QStringLiteral("抠图失败，服务返回状态 502");
 
@@ -166,7 +165,7 @@ const std::vector<Family>& families()
     const Ending refusedAddress{false, {}, Result::Nothing}; // reason on the status line
     const Ending advDown{true, {kRetry}, Result::Nothing};
     const Ending sdkFails{false, {kSdkRetry}, Result::Nothing};
-    const Ending sdkBadAddresses{false, {kSdkWaiting, kSdkRetry}, Result::Nothing};
+    const Ending sdkBadAddresses{false, {kSdkRetry}, Result::Nothing};
     const Ending cutoutRefused{true, {kCutoutRefused}, Result::Nothing};
 
     static const std::vector<Family> table = {

@@ -7,13 +7,15 @@
 namespace qm::test {
 
 // An operation's asks answered by the scripted person, then its run from the request they
-// filled, as its button has it.
+// filled, and the boxes it left, as its button has it.
 inline void askThenRun(Workbench& wb, const Asks& asks, void (*run)(Workbench&))
 {
     wb.request = {};
-    if (askPerson(wb, asks)) {
-        run(wb);
-    }
+    runShowingBoxes(wb, [&] {
+        if (askPerson(wb, asks)) {
+            run(wb);
+        }
+    });
 }
 
 } // namespace qm::test
