@@ -26,7 +26,7 @@ void KeyCheck::stop()
 }
 
 void KeyCheck::start(const QString& bdhost, const QString& apiKey, const QString& secretKey,
-                     Verdict verdict)
+                     const Verdict& verdict)
 {
     stop();
     stop_ = false;

@@ -26,7 +26,7 @@ public:
 
     // One check at a time; the verdict is not given once the check was stopped.
     void start(const QString& bdhost, const QString& apiKey, const QString& secretKey,
-               Verdict verdict);
+               const Verdict& verdict);
     void stop();
     bool running() const { return thread_ && thread_->isRunning(); }
 
