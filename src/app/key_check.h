@@ -10,7 +10,19 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
+
 namespace qm::app {
+
+// The answers of "检查" run to some 70 characters (an unreachable platform names its address and
+// the system's reason): three lines of at least 24 wide characters hold them.
+constexpr int kAnswerLines = 3;
+constexpr int kAnswerWideChars = 24;
+
+// The room an answer label needs from the start, so an answer fits the size the dialog opened
+// with; and an answer shown in it, green when the keys were accepted.
+int checkAnswerRoom(const QLabel* label);
+void showCheckVerdict(QLabel* label, const QString& text, bool good);
 
 // "检查" in the settings dialog: asks the platform for a token on a thread of its own, so the
 // dialog keeps painting and answering while the reply is awaited, and says the verdict back on

@@ -19,36 +19,6 @@
 
 namespace qm::app {
 
-namespace {
-
-// The answers of "检查" run to some 70 characters (an unreachable platform names its address and
-// the system's reason): three lines of at least 24 wide characters hold them.
-constexpr int kAnswerLines = 3;
-constexpr int kAnswerWideChars = 24;
-
-// Measured the way the label lays out its own wrapped text, whose lines stand a little further
-// apart than the font's line spacing.
-int answerRoom(const QLabel* label)
-{
-    QLabel probe(QStringList(kAnswerLines, QStringLiteral("字")).join(QLatin1Char('\n')));
-    probe.setFont(label->font());
-    probe.setWordWrap(true);
-    return probe.heightForWidth(label->fontMetrics().horizontalAdvance(QChar(0x5B57)) * 4);
-}
-
-void showVerdict(QLabel* label, const QString& text, bool good)
-{
-    label->setText(text);
-    label->setStyleSheet(good ? QStringLiteral("color: #1b7d3a;")
-                              : QStringLiteral("color: #b3261e;"));
-    // A window does not grow by itself for a wrapped label that needs more lines: the layout
-    // would squeeze it and cut its first and last lines. A longer answer than the room made for
-    // it raises the minimum instead, which makes the window grow.
-    label->setMinimumHeight(std::max(answerRoom(label), label->heightForWidth(label->width())));
-}
-
-} // namespace
-
 SettingsDialog::SettingsDialog(Settings& settings, Configuration& configuration,
                                net::HttpClient& http, QWidget* parent)
     : QDialog(parent), settings_(settings), configuration_(configuration),
@@ -251,7 +221,7 @@ QWidget* SettingsDialog::credentialGroup(const QString& title, CredentialSet set
         result->setWordWrap(true);
         result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // Room made from the start, so an answer fits the size the dialog opened with.
-        result->setMinimumHeight(answerRoom(result));
+        result->setMinimumHeight(checkAnswerRoom(result));
         result->setMinimumWidth(result->fontMetrics().horizontalAdvance(QChar(0x5B57)) *
                                 kAnswerWideChars);
         checkResult_.insert(int(set), result);
@@ -263,7 +233,7 @@ QWidget* SettingsDialog::credentialGroup(const QString& title, CredentialSet set
 void SettingsDialog::runCheck(CredentialSet set)
 {
     QLabel* result = checkResult_.value(int(set));
-    showVerdict(result, QStringLiteral("正在向平台要令牌…"), true);
+    showCheckVerdict(result, QStringLiteral("正在向平台要令牌…"), true);
     // One check at a time, and "保存" waits for it; Escape stops it and closes the dialog.
     checking_ = true;
     for (QPushButton* b : std::as_const(check_)) {
@@ -276,8 +246,8 @@ void SettingsDialog::runCheck(CredentialSet set)
                      fields_.value(settings_.apiKeyName(set))->text(),
                      fields_.value(settings_.secretKeyName(set))->text(),
                      [this, result](const platform::CredentialCheck& verdict) {
-                         showVerdict(result, verdict.text,
-                                     verdict.outcome == platform::CredentialCheck::Accepted);
+                         showCheckVerdict(result, verdict.text,
+                                          verdict.outcome == platform::CredentialCheck::Accepted);
                          endCheck();
                      });
 }
