@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/qt_plugins.h"
 #include "app/theme.h"
 #include "app/translations.h"
 #include "net/http_client.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // Lets Wayland desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     qm::app::installQtTranslations(QCoreApplication::applicationDirPath());
+    qm::app::findQtPlugins();
 
     qm::KeychainStore store;
     qm::Configuration configuration(qm::Settings::defaultPath(), &store);

@@ -3,6 +3,7 @@
 
 #include "app/cli_commands.h"
 #include "app/console_attach.h"
+#include "app/qt_plugins.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ std::optional<int> runCommandLine(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!arguments.isEmpty() && isSubcommand(arguments.first())) {
         QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+        findQtPlugins();
         return runSubcommand(arguments);
     }
     const std::optional<CommandLineAnswer> answer =

@@ -18,15 +18,6 @@
 namespace qm::app {
 namespace {
 
-// Under Wine 8 the program now and then crashes while a refusal thrown in a catch handler
-// unwinds: the frame it lands in gets its registers back but for rbp, after Wine took the
-// frames of an earlier, finished unwind for a collided one. The same code passes in tools_tests
-// and proof_tests, so under Wine the tests of the tools' refusals through the program itself
-// wait for a Wine that keeps its unwind frames in order; on Windows itself they run.
-constexpr char kWineLosesUnwindFrames[] =
-    "open fault under Wine: the program sometimes crashes unwinding a refusal thrown in a catch "
-    "handler (its frame's rbp is not restored); the same code passes in tools_tests";
-
 // The installed program as a script runs it: no display, no credential store, a settings file
 // of its own that starts empty.
 struct Cli : ::testing::Test
@@ -79,9 +70,13 @@ struct Cli : ::testing::Test
         process.start(QStringLiteral(QM_PROGRAM), arguments);
         // A cut-out runs a network of 176 MB per file; the other commands take a moment.
         EXPECT_TRUE(process.waitForFinished(240000));
+        // Windows' C runtime ends a line of text with "\r\n", as a Windows console program should.
         const auto text = [](const QString& path) {
             QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return file.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(file.readAll())
+                             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                       : QString();
         };
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, text(out),
                 text(err)};
@@ -297,9 +292,6 @@ TEST_F(Cli, HelpListsEveryEffectWithItsEnginesAndToolsRun)
 // failed, and an exit status that counts both.
 TEST_F(Cli, ToolsSayWhatEachFileBecameAndFailWhereTheWindowRefuses)
 {
-    if (test::underWine()) {
-        GTEST_SKIP() << kWineLosesUnwindFrames;
-    }
     const auto folder = [&](const char* name) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(QDir().mkpath(path));
@@ -364,9 +356,6 @@ TEST_F(Cli, ToolsSayWhatEachFileBecameAndFailWhereTheWindowRefuses)
 // A folder tool goes on past a file it cannot do, names it, and fails the run.
 TEST_F(Cli, AFolderToolNamesTheFileItCouldNotDoAndConvertsTheOthers)
 {
-    if (test::underWine()) {
-        GTEST_SKIP() << kWineLosesUnwindFrames;
-    }
     const QString pngs = dir.filePath(QStringLiteral("pngs"));
     ASSERT_TRUE(QDir().mkpath(pngs));
     test::writePicture(pngs + QStringLiteral("/a.png"), test::gradientImage(48, 32), "png");
