@@ -63,6 +63,15 @@ FileFormat formatOf(QByteArrayView bytes)
     return FileFormat::Other;
 }
 
+bool recognized(QByteArrayView bytes)
+{
+    if (formatOf(bytes) != FileFormat::Other) {
+        return true;
+    }
+    QtReader qt(bytes);
+    return qt.reader.canRead();
+}
+
 PictureInfo readInfo(QByteArrayView bytes, const Limits& limits)
 {
     PictureInfo info;

@@ -14,6 +14,11 @@ enum class FileFormat { Png, Jpeg, Other };
 // By the file's first bytes, never by its name.
 FileFormat formatOf(QByteArrayView bytes);
 
+// Whether any of our readers knows what the bytes hold, asked without decoding and without
+// throwing. Callers that meet files which are no picture as a matter of course (a folder tool)
+// refuse them as values, which costs no exception's unwinding.
+bool recognized(QByteArrayView bytes);
+
 // Sides and layout from the header alone, before any pixel is decoded: PNG and JPEG through our
 // own decoders (orientation not applied: the sides as stored), other formats through Qt's readers.
 struct PictureInfo

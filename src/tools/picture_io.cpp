@@ -19,6 +19,16 @@ Failure unreadable(const QString& path, const codec::CodecError& error)
     return Failure::picture(shownPath(path), error);
 }
 
+// What no reader knows is refused before any decoder runs, so the commonest refusal of a folder
+// tool throws nothing.
+std::optional<Failure> unknownFormat(const QString& path, const QByteArray& bytes)
+{
+    if (codec::recognized(bytes)) {
+        return std::nullopt;
+    }
+    return unreadable(path, codec::CodecError(codec::CodecError::Cause::UnknownFormat));
+}
+
 } // namespace
 
 std::optional<Failure> readFileInto(const QString& path, QByteArray& buffer)
@@ -37,6 +47,9 @@ FailureOr<PictureHeader> readHeader(const QString& path)
     if (!bytes) {
         return bytes.error();
     }
+    if (std::optional<Failure> refused = unknownFormat(path, *bytes)) {
+        return std::move(*refused);
+    }
     const auto info =
         caught<codec::CodecError>([&] { return codec::readInfo(*bytes, decodeLimits()); });
     if (!info) {
@@ -53,6 +66,9 @@ FailureOr<codec::Picture> readUpright(const QString& path)
     const FailureOr<QByteArray> bytes = tryReadWholeFile(path);
     if (!bytes) {
         return bytes.error();
+    }
+    if (std::optional<Failure> refused = unknownFormat(path, *bytes)) {
+        return std::move(*refused);
     }
     auto picture =
         caught<codec::CodecError>([&] { return codec::decodeUpright(*bytes, decodeLimits()); });
