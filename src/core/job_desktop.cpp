@@ -4,23 +4,24 @@
 #include "failures/failure.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace qm::core {
 
-JobDesktop::JobDesktop(Desktop& target, QObject& window, const std::atomic<bool>& stop,
-                       QString label, Settings& settings, const Settings& live)
-    : target_(target), window_(window), stop_(stop), label_(std::move(label)), settings_(settings),
-      live_(live)
+JobDesktop::JobDesktop(Desktop& target, QObject& window, const StopSignal& stop, QString label)
+    : target_(target), window_(window), stop_(stop), label_(std::move(label))
 {
 }
 
 void JobDesktop::checkStop() const
 {
-    if (stop_.load()) {
+    if (stop_.requested()) {
         throw Failure::stopped(label_, QStringLiteral("没有保存任何结果"));
     }
 }
@@ -45,12 +46,6 @@ void JobDesktop::waitFor(const std::function<void()>& call)
 void JobDesktop::post(std::function<void()> call)
 {
     QMetaObject::invokeMethod(&window_, std::move(call), Qt::QueuedConnection);
-}
-
-void JobDesktop::refreshSettings()
-{
-    // On the window's thread while the run waits: the settings dialog was saved just now.
-    settings_ = live_;
 }
 
 // A run's questions were all asked before it started (its request holds the answers): a dialog
@@ -82,30 +77,18 @@ void JobDesktop::messageWithDetails(const QString&, const QString&, const QStrin
     throw std::logic_error("a run showed a box of its own");
 }
 
-bool JobDesktop::offerSettings(const QString& title, const QString& text, const QString& name,
-                               const QString& details)
+// Every setting a run needs was checked before it started. One that fails the run's own check
+// after all ends it with the setting named; the window offers the settings once the run has
+// ended, so no dialog waits in the middle of a run.
+bool JobDesktop::offerSettings(const QString&, const QString&, const QString&, const QString&)
 {
-    bool saved = false;
-    onWindow([&] {
-        saved = target_.offerSettings(title, text, name, details);
-        if (saved) {
-            refreshSettings();
-        }
-    });
-    return saved;
+    return false;
 }
 
-SettingsOffer JobDesktop::offerSettingsOrLocal(const QString& title, const QString& text,
-                                               const QString& name, const QString& details)
+SettingsOffer JobDesktop::offerSettingsOrLocal(const QString&, const QString&, const QString&,
+                                               const QString&)
 {
-    SettingsOffer answer = SettingsOffer::Dismissed;
-    onWindow([&] {
-        answer = target_.offerSettingsOrLocal(title, text, name, details);
-        if (answer == SettingsOffer::Saved) {
-            refreshSettings();
-        }
-    });
-    return answer;
+    return SettingsOffer::Dismissed;
 }
 
 bool JobDesktop::openPath(const QString& path)
@@ -136,30 +119,36 @@ void JobDesktop::pause(std::chrono::milliseconds duration)
         onWindow([&] { target_.pause(duration); });
         return;
     }
-    // Waited out here, in slices short enough that a stop is seen within a tenth of a second;
-    // the window counts the long ones down.
-    using namespace std::chrono;
-    const int totalSeconds = int((duration.count() + 999) / 1000);
-    const bool countdown = duration >= seconds(2);
-    const auto start = steady_clock::now();
-    int shown = -1;
-    while (true) {
-        const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start);
-        if (elapsed >= duration) {
-            break;
-        }
-        const int secondsGone = int(elapsed.count() / 1000);
-        if (countdown && secondsGone != shown) {
-            shown = secondsGone;
-            showBusy(QStringLiteral("请稍候，还剩 %1 秒").arg(totalSeconds - secondsGone),
-                     secondsGone, totalSeconds);
-        }
-        QThread::msleep(std::min<long long>(50, (duration - elapsed).count()));
-        checkStop();
-    }
+    // The run's thread sleeps until the deadline or a stop; the window counts the long ones down
+    // on a timer of its own, so the countdown goes on whatever the run's thread does.
+    const bool countdown = duration >= std::chrono::seconds(2);
+    const auto timer = std::make_shared<QPointer<QTimer>>();
     if (countdown) {
-        showBusy(QString(), 0, 0);
+        const int totalSeconds = int((duration.count() + 999) / 1000);
+        post([t = &target_, w = &window_, timer, totalSeconds] {
+            const auto show = [t, totalSeconds](int gone) {
+                t->showBusy(QStringLiteral("请稍候，还剩 %1 秒").arg(totalSeconds - gone), gone,
+                            totalSeconds);
+            };
+            show(0);
+            *timer = new QTimer(w);
+            QObject::connect(*timer, &QTimer::timeout, *timer,
+                             [show, totalSeconds, gone = 0]() mutable {
+                                 if (++gone < totalSeconds) {
+                                     show(gone);
+                                 }
+                             });
+            (*timer)->start(1000);
+        });
     }
+    stop_.waitFor(duration);
+    if (countdown) {
+        post([t = &target_, timer] {
+            delete timer->data();
+            t->showBusy(QString(), 0, 0);
+        });
+    }
+    checkStop();
 }
 
 void JobDesktop::showResult(const QString& path)
@@ -184,12 +173,12 @@ void JobDesktop::beginProgress(const QString& title, int total)
 
 bool JobDesktop::stepProgress(int done, const QString& label)
 {
-    if (stop_.load()) {
+    if (stop_.requested()) {
         return false;
     }
     bool goOn = true;
     waitFor([&] { goOn = target_.stepProgress(done, label); });
-    return goOn && !stop_.load();
+    return goOn && !stop_.requested();
 }
 
 void JobDesktop::endProgress()

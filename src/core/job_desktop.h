@@ -2,28 +2,26 @@
 #pragma once
 
 #include "run/desktop.h"
-#include "settings/settings.h"
+#include "run/stop_signal.h"
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <functional>
 
 namespace qm::core {
 
-// The desktop a run off the window's thread is given: it asks nothing (dialogs and boxes belong
-// before and after a run), the settings offer and the shell calls are handed to the window's own
+// The desktop a run off the window's thread is given: it asks nothing (dialogs, boxes and the
+// settings offer belong before and after a run); the shell calls are handed to the window's own
 // desktop on the window's thread while the run waits; lines and progress go there without
 // waiting. Once the run is stopped, nothing more reaches the person: the next call ends the run
 // as stopped, so no request follows and nothing is saved.
-// Pauses are waited out on the run's thread, a stop cutting them short.
+// A pause is a deadline on the run's thread that a stop ends at once; its countdown is a timer of
+// the window's.
 class JobDesktop : public Desktop
 {
 public:
-    // window: an object of the window's thread to run calls on. settings: the run's copy of the
-    // settings, brought up to date from live whenever the person saved the settings dialog.
-    JobDesktop(Desktop& target, QObject& window, const std::atomic<bool>& stop, QString label,
-               Settings& settings, const Settings& live);
+    // window: an object of the window's thread to run calls on.
+    JobDesktop(Desktop& target, QObject& window, const StopSignal& stop, QString label);
 
     QString openFile(DialogKind kind, const QString& title) override;
     QString saveFile(const SaveDialog& dialog) override;
@@ -58,14 +56,11 @@ private:
     void waitFor(const std::function<void()>& call);
     // On the window's thread, without waiting.
     void post(std::function<void()> call);
-    void refreshSettings();
 
     Desktop& target_;
     QObject& window_;
-    const std::atomic<bool>& stop_;
+    const StopSignal& stop_;
     QString label_;
-    Settings& settings_;
-    const Settings& live_;
 };
 
 } // namespace qm::core

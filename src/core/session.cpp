@@ -221,7 +221,7 @@ void Session::press(const QString& handler)
 void Session::stop()
 {
     if (job_) {
-        stop_.store(true);
+        stop_.request();
     }
 }
 
@@ -282,7 +282,7 @@ void Session::startJob(Press press)
     }
 
     begin(press.label);
-    stop_.store(false);
+    stop_.take();
     job_ = std::make_unique<Job>();
     Job& job = *job_;
     job.label = press.label;
@@ -295,29 +295,27 @@ void Session::startJob(Press press)
     const net::HttpClient::Options options = wb_.http.options();
     Desktop& desktop = wb_.desktop;
     Console& console = wb_.console;
-    const Settings& live = wb_.settings;
-    job.thread =
-        QThread::create([this, &job, options, handler, operation, &desktop, &console, &live] {
-            net::HttpClient http(options);
-            http.setStopFlag(&stop_);
-            JobDesktop jobDesktop(desktop, window_, stop_, job.label, job.settings, live);
-            http.setProgressListener(transferShownOn(jobDesktop));
-            Workbench wb{jobDesktop, job.settings, http,         job.entries,
-                         console,    job.picture,  job.painting, job.capture};
-            try {
-                if (job.request) {
-                    wb.request = *job.request;
-                    doOperation(wb, *operation);
-                } else {
-                    handler(wb);
-                }
-            } catch (...) {
-                job.failure = std::current_exception();
+    job.thread = QThread::create([this, &job, options, handler, operation, &desktop, &console] {
+        net::HttpClient http(options);
+        http.setStopFlag(&stop_.flag());
+        JobDesktop jobDesktop(desktop, window_, stop_, job.label);
+        http.setProgressListener(transferShownOn(jobDesktop));
+        Workbench wb{jobDesktop, job.settings, http,         job.entries,
+                     console,    job.picture,  job.painting, job.capture};
+        try {
+            if (job.request) {
+                wb.request = *job.request;
+                doOperation(wb, *operation);
+            } else {
+                handler(wb);
             }
-            job.outcome = std::move(wb.outcome);
-            job.painting = std::move(wb.painting);
-            job.capture = wb.capture;
-        });
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        job.outcome = std::move(wb.outcome);
+        job.painting = std::move(wb.painting);
+        job.capture = wb.capture;
+    });
     QObject::connect(job.thread, &QThread::finished, &window_, [this] { finishJob(); });
     job.thread->start();
 }
@@ -329,7 +327,7 @@ void Session::finishJob()
     delete job->thread;
     wb_.painting = job->painting;
     wb_.capture = job->capture;
-    end(job->label, job->outcome, job->failure, stop_.exchange(false));
+    end(job->label, job->outcome, job->failure, stop_.take());
     startNext();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "run/entry_fields.h"
+#include "run/stop_signal.h"
 #include "run/workbench.h"
 
 #include <QObject>
@@ -143,7 +144,7 @@ private:
     QObject window_;
     std::deque<Press> waiting_;
     std::unique_ptr<Job> job_;
-    std::atomic<bool> stop_{false};
+    StopSignal stop_;
 };
 
 } // namespace qm::core

@@ -5,6 +5,9 @@
 #include "support/fake_platform.h"
 #include "support/test_workbench.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace qm::core {
@@ -136,6 +139,44 @@ TEST(Session, TheTransfersProgressGoesToTheDesktop)
     EXPECT_TRUE(f.t.desktop.busyLines.first().startsWith(QStringLiteral("正在联网…")))
         << f.t.desktop.busyLines.first().toStdString();
     EXPECT_EQ(f.t.desktop.busyLines.last(), QString());
+}
+
+// A run's fixed pause is a deadline on its own thread: the window counts it down second by second
+// on a timer of its own, and a stop ends the pause at once, with nothing after it run.
+TEST(Session, APauseCountsDownOnTheWindowAndAStopEndsItAtOnce)
+{
+    struct RealPauses : test::ScriptedDesktop
+    {
+        bool pausesForReal() const override { return true; }
+    };
+    test::TestWorkbench t;
+    RealPauses desktop;
+    Session session{desktop, t.settings, t.http, t.console};
+    RecordingView view;
+    session.setView(&view);
+    std::atomic<bool> wentOn = false;
+    session.bind(QStringLiteral("wait"), [&](Workbench& wb) {
+        wb.desktop.pause(std::chrono::seconds(30));
+        wentOn = true;
+    });
+    session.press(QStringLiteral("wait"));
+    // The window's thread is free meanwhile: the countdown is its timer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.busyLines.size() >= 2; }, 5000));
+    EXPECT_EQ(desktop.busyLines[0], QStringLiteral("请稍候，还剩 30 秒 0/30"));
+    EXPECT_EQ(desktop.busyLines[1], QStringLiteral("请稍候，还剩 29 秒 1/30"));
+
+    QElapsedTimer clock;
+    clock.start();
+    session.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isBusy(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(desktop.busyLines.last(), QString()) << "the countdown is cleared";
+    const int shown = int(desktop.busyLines.size());
+    QTest::qWait(1200);
+    EXPECT_EQ(desktop.busyLines.size(), shown) << "and its timer is gone";
+    EXPECT_TRUE(view.lines.last().startsWith(QStringLiteral("已停止")))
+        << view.lines.last().toStdString();
 }
 
 } // namespace
