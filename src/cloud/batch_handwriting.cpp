@@ -44,7 +44,7 @@ FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
     }
     // The platform's client ends a request on a failure of its own; for the batch it is this
     // picture's failure like any other.
-    const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
+    const QString path = QString::fromLatin1(platform::kRemoveHandwriting.path);
     const FailureOr<QByteArray> result = caught<Failure>([&] {
         const QByteArray picture = platform::preparedPicture(wb, path, *file);
         platform::Session session(wb, CredentialSet::Handwriting);

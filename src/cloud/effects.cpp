@@ -51,7 +51,7 @@ void runEffect(Workbench& wb, const Effect& effect)
 
 void denoise(Workbench& wb)
 {
-    const QString path = QString::fromLatin1(platform::kDenoisePath);
+    const QString path = QString::fromLatin1(platform::kDenoise.path);
     platform::checkSettings(wb, CredentialSet::Effects);
     const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
     const SaveTarget target = chosenTarget(wb);
@@ -65,7 +65,7 @@ void denoise(Workbench& wb)
 
 void customStyle(Workbench& wb)
 {
-    const QString path = QString::fromLatin1(platform::kCustomStylePath);
+    const QString path = QString::fromLatin1(platform::kCustomStyle.path);
     platform::checkSettings(wb, CredentialSet::Effects);
     const QByteArray content = platform::preparedPicture(wb, path, wb.picture.readAll());
     const QByteArray style = platform::preparedPicture(
@@ -79,7 +79,7 @@ void customStyle(Workbench& wb)
 
 void removeHandwriting(Workbench& wb)
 {
-    const QString path = QString::fromLatin1(platform::kRemoveHandwritingPath);
+    const QString path = QString::fromLatin1(platform::kRemoveHandwriting.path);
     platform::checkSettings(wb, CredentialSet::Handwriting);
     const QByteArray picture = platform::preparedPicture(wb, path, wb.picture.readAll());
     const SaveTarget target = chosenTarget(wb);

@@ -130,10 +130,10 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     const int longSide = std::max(shown.width(), shown.height());
     const QString shownText = sizeText(shown);
     if (shortSide < limits.minSide) {
-        throw cloud::tooSmall(shownText, limits.name, limits.minSide);
+        throw cloud::tooSmall(shownText, QString::fromUtf8(limits.name), limits.minSide);
     }
     if (limits.maxAspect > 0 && double(longSide) / shortSide > limits.maxAspect) {
-        throw cloud::tooNarrow(shownText, limits.name, limits.maxAspect);
+        throw cloud::tooNarrow(shownText, QString::fromUtf8(limits.name), limits.maxAspect);
     }
     const bool formatOk = acceptedFormat(format);
     const bool sidesOk = limits.maxSide <= 0 || longSide <= limits.maxSide;
@@ -149,7 +149,8 @@ FittedPicture fitPicture(const QByteArray& file, const ServiceLimits& limits)
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
         if (std::min(target.width(), target.height()) < limits.minSide || attempt == 12) {
-            throw cloud::cannotCompress(shownText, limits.name, megabytes(limits.maxBase64Bytes));
+            throw cloud::cannotCompress(shownText, QString::fromUtf8(limits.name),
+                                        megabytes(limits.maxBase64Bytes));
         }
         const QImage scaled =
             target == upright.size()

@@ -21,8 +21,8 @@ struct Recognition
     QString reportName;
 };
 
-const Recognition kAnimal = {platform::kAnimalPath, QStringLiteral("可能的动物.txt")};
-const Recognition kPlant = {platform::kPlantPath, QStringLiteral("可能的植物.txt")};
+const Recognition kAnimal = {platform::kAnimal.path, QStringLiteral("可能的动物.txt")};
+const Recognition kPlant = {platform::kPlant.path, QStringLiteral("可能的植物.txt")};
 
 // UTF-8 whatever the system's encoding, so every character of the answer survives; text mode
 // gives the platform's own line ends. QSaveFile leaves no empty report behind a failed write.

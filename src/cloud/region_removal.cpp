@@ -86,8 +86,7 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
 void removeRegion(Workbench& wb)
 {
     const QByteArray file = wb.picture.readAll();
-    const platform::FittedPicture fitted = platform::fitPicture(
-        file, platform::limitsFor(QString::fromLatin1(platform::kInpaintingPath)));
+    const platform::FittedPicture fitted = platform::fitPicture(file, platform::kInpainting);
     const QByteArray picture = fitted.bytes.toBase64();
     const auto [left, top, right, bottom] = readRegionEntries(wb.entries);
 
@@ -119,7 +118,7 @@ void removeRegion(Workbench& wb)
     platform::ChargedRequest charged;
     charged.build = [&] {
         return platform::jsonPost(
-            platform::serviceAddress(wb, QString::fromLatin1(platform::kInpaintingPath), token),
+            platform::serviceAddress(wb, QString::fromLatin1(platform::kInpainting.path), token),
             body);
     };
     charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Effects); };

@@ -59,7 +59,7 @@ Operation effect(const char* handler, const char* label, const char* cliName, co
 Operation styleTransfer(const char* handler, const char* label, const char* option,
                         const char* nameFormat)
 {
-    return effect(handler, label, option, platform::kStyleTransferPath, nameFormat,
+    return effect(handler, label, option, platform::kStyleTransfer.path, nameFormat,
                   {{"option", option}});
 }
 
@@ -211,7 +211,7 @@ QList<Control> buildPanel()
         button("b4wave", 15, 5, 0,
                styleTransfer("Tx2wave", "神奈川冲浪里油画", "wave", "%s-神奈川冲浪里油画风.png")),
         button("b1xtss", 15, 6, 0,
-               effect("HeibaiTXShangse", "黑白图上色", "colourize", platform::kColourizePath,
+               effect("HeibaiTXShangse", "黑白图上色", "colourize", platform::kColourize.path,
                       "%s-黑白图上色后.png")),
         button("b5lavender", 15, 7, 0,
                styleTransfer("Tx2lavender", "薰衣草油画风", "lavender", "%s-薰衣草油画风.png")),
@@ -223,20 +223,20 @@ QList<Control> buildPanel()
                styleTransfer("Tx2gothic", "哥特油画风格", "gothic", "%s-哥特油画风.png")),
         button("b10quwu", 15, 11, 0,
                withLocal(
-                   effect("quwu", "图像去雾", "dehaze", platform::kDehazePath, "%s-图像去雾.png"),
+                   effect("quwu", "图像去雾", "dehaze", platform::kDehaze.path, "%s-图像去雾.png"),
                    pictureJob(engine::dehaze))),
         button("b11Wusunfangda", 15, 12, 0,
-               enlarging(effect("Wusunfangda", "无损放大", "enlarge", platform::kQualityEnhancePath,
-                                "%s-无损放大.png"))),
+               enlarging(effect("Wusunfangda", "无损放大", "enlarge",
+                                platform::kQualityEnhance.path, "%s-无损放大.png"))),
         button("b12LashenXiufu", 15, 13, 0,
-               effect("LashenXiufu", "拉伸图恢复", "stretch", platform::kStretchRestorePath,
+               effect("LashenXiufu", "拉伸图恢复", "stretch", platform::kStretchRestore.path,
                       "%s-拉伸图恢复.png")),
         button("b12QinxiduZQ", 15, 14, 0,
                withLocal(effect("QinxiduZQ", "清晰度增强", "sharpen",
-                                platform::kDefinitionEnhancePath, "%s-清晰度增强.png"),
+                                platform::kDefinitionEnhance.path, "%s-清晰度增强.png"),
                          pictureJob(engine::sharpen))),
         button("b13SecaiZQ", 15, 15, 0,
-               withLocal(effect("SecaiZQ", "色彩增强", "colour", platform::kColourEnhancePath,
+               withLocal(effect("SecaiZQ", "色彩增强", "colour", platform::kColourEnhance.path,
                                 "%s-色彩增强.png"),
                          pictureJob(engine::enhanceColour))),
         button("b15sgkoutu", 15, 16, 0,
@@ -275,7 +275,7 @@ QList<Control> buildPanel()
         button("b14quzao", 15, 19, 0, denoising()),
         entry("sizeofzao", Entry::Denoise, 20, 19, 1, "var6base2lie"),
         button("b11qudiwen", 15, 19, 2,
-               withLocal(effect("qudiwen", "文档图片去底纹", "docclean", platform::kDocRepairPath,
+               withLocal(effect("qudiwen", "文档图片去底纹", "docclean", platform::kDocRepair.path,
                                 "%s-去除底纹.png", {}, "result"),
                          pictureJob(engine::cleanDocument))),
         button("b11pinjiezx", 15, 19, 3,
@@ -301,7 +301,7 @@ QList<Control> buildPanel()
                  "ROWS x COLS pieces named row_column.png, into FOLDER (default: beside FILE)",
                  {Entry::Rows, Entry::Columns})),
         button("b9RXdmh", 15, 20, 0,
-               effect("Tx2RXdmh", "人像动漫化", "anime", platform::kSelfieAnimePath,
+               effect("Tx2RXdmh", "人像动漫化", "anime", platform::kSelfieAnime.path,
                       "%s-人像动漫化.png")),
         button(
             "b2cartoon", 15, 20, 1,

@@ -33,7 +33,7 @@ void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& p
     }
     platform::Recoveries used;
     const net::JsonValue reply =
-        postTask(wb, QString::fromLatin1(kSubmitPathAdv), t, used,
+        postTask(wb, QString::fromLatin1(kSubmitAdv.path), t, used,
                  submitBodyAdv(title, image, *changeDegree), QStringLiteral("参考图创作提交"));
     wb.painting.myaizpidadv = taskIdFrom(reply, QStringLiteral("task_id"));
 }
@@ -69,7 +69,7 @@ void paintFromReference(Workbench& wb)
     // The reference picture is checked against the service's limits (and fitted when over them)
     // before a token is spent on it.
     const QByteArray picture =
-        platform::preparedPicture(wb, QString::fromLatin1(kSubmitPathAdv), wb.picture.readAll());
+        platform::preparedPicture(wb, QString::fromLatin1(kSubmitAdv.path), wb.picture.readAll());
 
     PaintingRun run;
     guarded(wb, kRetry, [&] { run.token = platform::accessToken(wb, CredentialSet::Painting); });

@@ -18,8 +18,8 @@ namespace qm::painting {
 
 using platform::kFetchPath;
 using platform::kFetchPathAdv;
+using platform::kSubmitAdv;
 using platform::kSubmitPath;
-using platform::kSubmitPathAdv;
 
 // First form: {"text", "style", "resolution", "num"}.
 net::JsonValue submitBody(const QString& text, const QString& style, const QString& resolution,

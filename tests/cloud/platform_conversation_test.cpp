@@ -495,9 +495,10 @@ TEST(ServiceLimits, EveryPictureServiceHasARowAndTheKnownFiguresAreThePublishedO
         platform::limitsFor(QStringLiteral("/rest/2.0/image-process/v1/image_quality_enhance"));
     EXPECT_EQ(enlarge.maxBase64Bytes, 4 * 1024 * 1024);
     EXPECT_EQ(enlarge.maxPixels, 2000 * 2000);
-    for (const auto& row : platform::serviceLimitTable()) {
-        SCOPED_TRACE(row.path.toStdString());
-        EXPECT_FALSE(row.name.isEmpty());
+    for (const platform::ServiceLimits* service : platform::kPictureServices) {
+        const platform::ServiceLimits& row = *service;
+        SCOPED_TRACE(row.path);
+        EXPECT_NE(*row.name, '\0');
         if (row.sideSource == LimitSource::Assumed) {
             EXPECT_EQ(row.minSide, 15);
             EXPECT_EQ(row.maxSide, 4096);
@@ -510,10 +511,7 @@ TEST(ServiceLimits, EveryPictureServiceHasARowAndTheKnownFiguresAreThePublishedO
         if (effect.endpoint.isEmpty()) {
             continue;
         }
-        const auto it = std::find_if(
-            platform::serviceLimitTable().begin(), platform::serviceLimitTable().end(),
-            [&](const platform::ServiceLimits& row) { return row.path == effect.endpoint; });
-        EXPECT_NE(it, platform::serviceLimitTable().end()) << effect.endpoint.toStdString();
+        EXPECT_EQ(QLatin1String(platform::limitsFor(effect.endpoint).path), effect.endpoint);
     }
 }
 
