@@ -35,7 +35,7 @@ QString outputNameFor(const QString& name)
 
 } // namespace
 
-FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
+FailureOr<WrittenResult> qushouxie_dan(RunContext& wb, const QString& filename,
                                        const QString& output_filename)
 {
     const FailureOr<QByteArray> file = tryReadWholeFile(filename);
@@ -58,7 +58,7 @@ FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
         return written;
     }
     wb.wrote(*written);
-    wb.desktop.pause(std::chrono::seconds(1));
+    wb.sink.pause(std::chrono::seconds(1));
     return written;
 }
 
@@ -77,7 +77,7 @@ Asks handwritingFolderAsks()
     };
 }
 
-void removeHandwritingInFolder(Workbench& wb)
+void removeHandwritingInFolder(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Handwriting);
@@ -93,7 +93,7 @@ void removeHandwritingInFolder(Workbench& wb)
     int done = 0;
     std::vector<WrittenResult> written;
     {
-        ProgressScope progress(wb.desktop, QStringLiteral("批量文档图去手写"), total);
+        ProgressScope progress(wb.sink, QStringLiteral("批量文档图去手写"), total);
         // In order on this thread: the platform's replies arrive on it.
         JobPlan plan;
         plan.count = total;
@@ -133,7 +133,7 @@ void removeHandwritingInFolder(Workbench& wb)
         return;
     }
     // The file manager is only asked; whether it showed the folder is not ours to know.
-    wb.desktop.openPath(output);
+    wb.sink.openPath(output);
     wb.tell(QStringLiteral("注意"), QStringLiteral("去除手写完成") + renamed);
 }
 

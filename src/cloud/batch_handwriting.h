@@ -13,12 +13,12 @@ namespace qm::cloud {
 // "批量文档图去手写" asks its note, the keys, then the folder of documents and the output folder.
 Asks handwritingFolderAsks();
 // Every picture of the chosen folder cleaned into the chosen output folder.
-void removeHandwritingInFolder(Workbench& wb);
+void removeHandwritingInFolder(RunContext& wb);
 
 // One picture: a fresh token, the handwriting-removal request, the result written to
 // output_filename, or the next free name when that is taken. A failure of this picture (its file,
 // the platform's answer, the result's file) as a value.
-FailureOr<WrittenResult> qushouxie_dan(Workbench& wb, const QString& filename,
+FailureOr<WrittenResult> qushouxie_dan(RunContext& wb, const QString& filename,
                                        const QString& output_filename);
 
 } // namespace qm::cloud

@@ -37,7 +37,7 @@ Asks customStyleAsks(const QString& nameFormat)
             pictureCheck(), Ask::file(DialogKind::StylePicture), Ask::saveAs(nameFormat)};
 }
 
-void runEffect(Workbench& wb, const Effect& effect)
+void runEffect(RunContext& wb, const Effect& effect)
 {
     // Everything that can be checked here is, before a token is spent or a byte is uploaded.
     platform::checkSettings(wb, effect.credentials);
@@ -49,7 +49,7 @@ void runEffect(Workbench& wb, const Effect& effect)
     saveAndOpen(wb, result, target);
 }
 
-void denoise(Workbench& wb)
+void denoise(RunContext& wb)
 {
     const QString path = QString::fromLatin1(platform::kDenoise.path);
     platform::checkSettings(wb, CredentialSet::Effects);
@@ -63,7 +63,7 @@ void denoise(Workbench& wb)
     saveAndOpen(wb, result, target);
 }
 
-void customStyle(Workbench& wb)
+void customStyle(RunContext& wb)
 {
     const QString path = QString::fromLatin1(platform::kCustomStyle.path);
     platform::checkSettings(wb, CredentialSet::Effects);
@@ -77,7 +77,7 @@ void customStyle(Workbench& wb)
     saveAndOpen(wb, result, target);
 }
 
-void removeHandwriting(Workbench& wb)
+void removeHandwriting(RunContext& wb)
 {
     const QString path = QString::fromLatin1(platform::kRemoveHandwriting.path);
     platform::checkSettings(wb, CredentialSet::Handwriting);

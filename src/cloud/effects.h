@@ -22,7 +22,7 @@ struct Effect
 // What an effect asks before it runs: its keys checked, then where its result goes.
 Asks effectAsks(const Effect& effect);
 // Token, the one-picture request, then save and open where the person chose.
-void runEffect(Workbench& wb, const Effect& effect);
+void runEffect(RunContext& wb, const Effect& effect);
 
 // The asks of an effect with steps of its own that saves one result as nameFormat says.
 Asks savedAsks(const QString& nameFormat, CredentialSet set = CredentialSet::Effects);
@@ -30,8 +30,8 @@ Asks savedAsks(const QString& nameFormat, CredentialSet set = CredentialSet::Eff
 Asks customStyleAsks(const QString& nameFormat);
 
 // The three effects with steps of their own.
-void denoise(Workbench& wb);
-void customStyle(Workbench& wb);
-void removeHandwriting(Workbench& wb);
+void denoise(RunContext& wb);
+void customStyle(RunContext& wb);
+void removeHandwriting(RunContext& wb);
 
 } // namespace qm::cloud

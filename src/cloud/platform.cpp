@@ -37,7 +37,7 @@ net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request)
         [](const net::NetworkError& e) { return Failure::network(e); });
 }
 
-net::HttpReply send(Workbench& wb, const net::HttpRequest& request)
+net::HttpReply send(RunContext& wb, const net::HttpRequest& request)
 {
     return send(wb.http, request);
 }
@@ -80,7 +80,7 @@ void checkPaintingTitle(const QString& title)
     }
 }
 
-void checkSettings(Workbench& wb, CredentialSet set)
+void checkSettings(RunContext& wb, CredentialSet set)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(set);
@@ -89,7 +89,7 @@ void checkSettings(Workbench& wb, CredentialSet set)
 namespace {
 
 // Both forms of the token request carry the set's keys in the query and no body.
-net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& method)
+net::JsonValue tokenReply(RunContext& wb, CredentialSet set, const QByteArray& method)
 {
     checkSettings(wb, set);
     const net::HttpRequest request = tokenRequest(wb.settings.bdhost, wb.settings.apiKey(set),
@@ -99,7 +99,7 @@ net::JsonValue tokenReply(Workbench& wb, CredentialSet set, const QByteArray& me
 
 } // namespace
 
-QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
+QString accessToken(RunContext& wb, CredentialSet set, TokenForm form)
 {
     const net::JsonValue json = tokenReply(wb, set, form == TokenForm::Post ? "POST" : "GET");
     QString token = tokenFrom(json);
@@ -119,7 +119,7 @@ QString accessToken(Workbench& wb, CredentialSet set, TokenForm form)
     throw Failure::platform(error->answer);
 }
 
-std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
+std::optional<QString> accessTokenByPost(RunContext& wb, CredentialSet set)
 {
     const net::JsonValue json = tokenReply(wb, set, "POST");
     const net::JsonValue* token = json.member(u"access_token");
@@ -130,7 +130,7 @@ std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set)
     return token->string();
 }
 
-QByteArray serviceAddress(const Workbench& wb, const QString& path, const QString& token)
+QByteArray serviceAddress(const RunContext& wb, const QString& path, const QString& token)
 {
     return (wb.settings.bdhost + path + QStringLiteral("?access_token=") + token).toUtf8();
 }
@@ -155,16 +155,16 @@ QByteArray decodeResultMember(const net::JsonValue& reply, const QString& member
     return *decoded;
 }
 
-QByteArray preparedPicture(Workbench& wb, const QString& path, const QByteArray& file)
+QByteArray preparedPicture(RunContext& wb, const QString& path, const QByteArray& file)
 {
     FittedPicture fitted = fitPicture(file, limitsFor(path));
     if (!fitted.note.isEmpty()) {
-        wb.desktop.status(fitted.note);
+        wb.sink.status(fitted.note);
     }
     return std::move(fitted.bytes);
 }
 
-Session::Session(Workbench& wb, CredentialSet set)
+Session::Session(RunContext& wb, CredentialSet set)
     : wb_(wb), set_(set), token_(accessToken(wb, set))
 {
 }
@@ -173,7 +173,7 @@ namespace {
 
 // Waits as the error's code allows, counting down on the status line, and says whether to send
 // again. Only what the code says is safe to repeat is sent again.
-bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest& request,
+bool recover(RunSink& sink, const PlatformError& error, const ChargedRequest& request,
              Recoveries& used)
 {
     const QString code = QStringLiteral("错误码 %1").arg(error.answer.code);
@@ -183,7 +183,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
             return false;
         }
         used.newToken = true;
-        desktop.status(
+        sink.status(
             QStringLiteral("访问令牌已失效（%1），正在重新申请令牌后再发送一次…").arg(code));
         request.renewToken();
         return true;
@@ -192,7 +192,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
             return false;
         }
         ++used.backOffs;
-        desktop.waitToRetry(
+        sink.waitToRetry(
             QStringLiteral("平台说请求太频繁（%1），第 %2 次重试").arg(code).arg(used.backOffs),
             1 << (used.backOffs - 1));
         return true;
@@ -201,7 +201,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
             return false;
         }
         used.onceMore = true;
-        desktop.waitToRetry(QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
+        sink.waitToRetry(QStringLiteral("平台内部出错（%1），重试一次").arg(code), 2);
         return true;
     case Recovery::None:
         break;
@@ -211,7 +211,7 @@ bool recover(Desktop& desktop, const PlatformError& error, const ChargedRequest&
 
 } // namespace
 
-ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedRequest& request,
+ChargedReply sendCharged(net::HttpClient& http, RunSink& sink, const ChargedRequest& request,
                          Recoveries& used)
 {
     for (;;) {
@@ -222,7 +222,7 @@ ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedR
         if (!error) {
             return answer;
         }
-        if (error->row && recover(desktop, *error, request, used)) {
+        if (error->row && recover(sink, *error, request, used)) {
             continue;
         }
         const bool keys = error->row && error->row->pointsToSettings;
@@ -236,10 +236,10 @@ net::HttpRequest jsonPost(const QByteArray& url, const QByteArray& body)
         "POST", url, {{"Content-Type", "application/json"}, {"Accept", "application/json"}}, body};
 }
 
-ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request)
+ChargedReply sendCharged(RunContext& wb, const ChargedRequest& request)
 {
     Recoveries used;
-    return sendCharged(wb.http, wb.desktop, request, used);
+    return sendCharged(wb.http, wb.sink, request, used);
 }
 
 QByteArray Session::postPicture(const QString& path, const QByteArray& pictureBytes,

@@ -23,7 +23,7 @@ namespace qm::platform {
 using qm::kTokenPath;
 
 // Sends a request; Failure, in plain words naming the host only, when no reply arrives.
-net::HttpReply send(Workbench& wb, const net::HttpRequest& request);
+net::HttpReply send(RunContext& wb, const net::HttpRequest& request);
 net::HttpReply send(net::HttpClient& http, const net::HttpRequest& request);
 
 enum class TokenForm { Get, Post };
@@ -31,25 +31,25 @@ enum class TokenForm { Get, Post };
 // The token request (GET form to the set's token address, or the POST form). Failure when there
 // is no reply, the reply is no JSON, or it has no "access_token" (the service's own error is
 // named, and the key it points to).
-QString accessToken(Workbench& wb, CredentialSet set, TokenForm form = TokenForm::Get);
+QString accessToken(RunContext& wb, CredentialSet set, TokenForm form = TokenForm::Get);
 
 // POST form: bdhost + "/oauth/2.0/token" with the query, empty body. nullopt when the reply has no
 // "access_token"; Failure when there is no reply or it is no JSON.
-std::optional<QString> accessTokenByPost(Workbench& wb, CredentialSet set);
+std::optional<QString> accessTokenByPost(RunContext& wb, CredentialSet set);
 
 // bdhost + path + "?access_token=" + token, the token as received.
-QByteArray serviceAddress(const Workbench& wb, const QString& path, const QString& token);
+QByteArray serviceAddress(const RunContext& wb, const QString& path, const QString& token);
 
 // Failure, before anything is sent, when a text-to-image title is longer than the service takes.
 void checkPaintingTitle(const QString& title);
 
 // The settings a request with this set needs, checked before anything is read or sent.
-void checkSettings(Workbench& wb, CredentialSet set);
+void checkSettings(RunContext& wb, CredentialSet set);
 
 // A picture file's bytes made ready for the service at path: checked against its limits and
 // fitted when over them (the status line says what was changed). Failure, before any request,
 // when it is no picture or cannot be fitted.
-QByteArray preparedPicture(Workbench& wb, const QString& path, const QByteArray& file);
+QByteArray preparedPicture(RunContext& wb, const QString& path, const QByteArray& file);
 
 // The recoveries one request has used of those its error codes allow: a new token once, three
 // back-offs, one more try after the platform failed inside. A request repeated on its own
@@ -86,9 +86,9 @@ struct ChargedReply
 // wait counted down on the status line. Failure with the code's sentence for an error reply that
 // was not mended, and with the network's sentence (host only) when no reply came: such a request
 // is never repeated, as the platform may already have counted it. Any other reply is returned.
-ChargedReply sendCharged(net::HttpClient& http, Desktop& desktop, const ChargedRequest& request,
+ChargedReply sendCharged(net::HttpClient& http, RunSink& sink, const ChargedRequest& request,
                          Recoveries& used);
-ChargedReply sendCharged(Workbench& wb, const ChargedRequest& request);
+ChargedReply sendCharged(RunContext& wb, const ChargedRequest& request);
 
 // A POST of a JSON body, as the platform's JSON services take it.
 net::HttpRequest jsonPost(const QByteArray& url, const QByteArray& body);
@@ -99,7 +99,7 @@ class Session
 {
 public:
     // Requests the token (GET form).
-    Session(Workbench& wb, CredentialSet set);
+    Session(RunContext& wb, CredentialSet set);
 
     const QString& token() const { return token_; }
 
@@ -110,7 +110,7 @@ public:
                            const QString& resultMember);
 
 private:
-    Workbench& wb_;
+    RunContext& wb_;
     CredentialSet set_;
     QString token_;
 };

@@ -40,7 +40,7 @@ void writeReport(const QString& path, const QString& text)
     }
 }
 
-void recognize(Workbench& wb, const Recognition& twin)
+void recognize(RunContext& wb, const Recognition& twin)
 {
     // The picture is checked before a token is spent on it.
     const QString endpoint = QString::fromLatin1(twin.endpoint);
@@ -72,7 +72,7 @@ void recognize(Workbench& wb, const Recognition& twin)
     const QString report = reportLines(platform::sendCharged(wb, charged).reply.bodyText());
 
     writeReport(target.path, report);
-    wb.desktop.pause(std::chrono::seconds(2));
+    wb.sink.pause(std::chrono::seconds(2));
     openResult(wb, target.path);
 }
 
@@ -112,12 +112,12 @@ Asks plantAsks()
     return reportAsks(kPlant);
 }
 
-void recogniseAnimal(Workbench& wb)
+void recogniseAnimal(RunContext& wb)
 {
     recognize(wb, kAnimal);
 }
 
-void recognisePlant(Workbench& wb)
+void recognisePlant(RunContext& wb)
 {
     recognize(wb, kPlant);
 }

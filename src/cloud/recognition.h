@@ -11,8 +11,8 @@ namespace qm::cloud {
 // the person chose (asked with the keys checked before).
 Asks animalAsks();
 Asks plantAsks();
-void recogniseAnimal(Workbench& wb);
-void recognisePlant(Workbench& wb);
+void recogniseAnimal(RunContext& wb);
+void recognisePlant(RunContext& wb);
 
 // The reply broken into lines: "[{", then "},{", then "}]," each become a line feed, in that
 // order; nothing else changes.

@@ -44,7 +44,7 @@ struct Sent
 
 // The picture over the service's limits goes scaled, and the rectangle with it by the same
 // factor; the user measured it on the photo, so it is carried, never refused.
-Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, qint64 top,
+Sent carried(RunContext& wb, const platform::FittedPicture& fitted, qint64 left, qint64 top,
              qint64 right, qint64 bottom, QRect& onPhoto)
 {
     const std::optional<QRect> inside = insidePicture(left, top, right, bottom, fitted.shown);
@@ -53,19 +53,19 @@ Sent carried(Workbench& wb, const platform::FittedPicture& fitted, qint64 left, 
     }
     onPhoto = *inside;
     const QRect sent = carriedTo(*inside, fitted.shown, fitted.sent);
-    wb.desktop.status(QStringLiteral("%1；去除区域按同一比例换算为 left %2 top %3 width %4 "
-                                     "height %5")
-                          .arg(fitted.note)
-                          .arg(sent.left())
-                          .arg(sent.top())
-                          .arg(sent.width())
-                          .arg(sent.height()));
+    wb.sink.status(QStringLiteral("%1；去除区域按同一比例换算为 left %2 top %3 width %4 "
+                                  "height %5")
+                       .arg(fitted.note)
+                       .arg(sent.left())
+                       .arg(sent.top())
+                       .arg(sent.width())
+                       .arg(sent.height()));
     return {sent.left(), sent.top(), sent.width(), sent.height()};
 }
 
 // The service answers at the size it was sent; the photo keeps its own, with only the
 // rectangle (and a feathered margin) taken from the answer.
-QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& result,
+QByteArray atPhotoSize(RunContext& wb, const QByteArray& file, const QByteArray& result,
                        const QRect& onPhoto)
 {
     const QImage returned =
@@ -73,9 +73,9 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
                             [](const Failure&) { return regionReplyUndecodable(); });
     const QImage photo = platform::decodeUpright(file);
     const QImage placed = placedBack(photo, returned, onPhoto);
-    wb.desktop.status(QStringLiteral("已把返回图片的去除区域放回原图，结果保持原图的 %1×%2")
-                          .arg(photo.width())
-                          .arg(photo.height()));
+    wb.sink.status(QStringLiteral("已把返回图片的去除区域放回原图，结果保持原图的 %1×%2")
+                       .arg(photo.width())
+                       .arg(photo.height()));
     return translated<codec::CodecError>(
         [&] { return codec::encodePng(codec::fromQImage(placed)); },
         [](const codec::CodecError& e) {
@@ -83,7 +83,7 @@ QByteArray atPhotoSize(Workbench& wb, const QByteArray& file, const QByteArray& 
         });
 }
 
-void removeRegion(Workbench& wb)
+void removeRegion(RunContext& wb)
 {
     const QByteArray file = wb.picture.readAll();
     const platform::FittedPicture fitted = platform::fitPicture(file, platform::kInpainting);
@@ -155,7 +155,7 @@ Asks regionRemovalAsks(const QString& nameFormat)
     };
 }
 
-void removeMarkedRegion(Workbench& wb)
+void removeMarkedRegion(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Effects);

@@ -9,6 +9,6 @@ namespace qm::cloud {
 // missing the paint program starts, to read coordinates off), then where its result goes.
 Asks regionRemovalAsks(const QString& nameFormat);
 // Erases the typed rectangle of the current picture through the inpainting service.
-void removeMarkedRegion(Workbench& wb);
+void removeMarkedRegion(RunContext& wb);
 
 } // namespace qm::cloud

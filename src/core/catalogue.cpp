@@ -28,7 +28,7 @@ QStringList aiPlatform(CredentialSet set)
     return {QStringLiteral("bdhost"), names.apiKeyName(set), names.secretKeyName(set)};
 }
 
-Operation operation(const char* handler, const char* label, Handler run, Asks asks = {})
+Operation operation(const char* handler, const char* label, RunFunction run, Asks asks = {})
 {
     Operation op;
     op.handler = QString::fromLatin1(handler);
@@ -52,7 +52,7 @@ Operation effect(const char* handler, const char* label, const char* cliName, co
     const cloud::Effect effect{op.endpoint, std::move(fields), QString::fromLatin1(resultMember),
                                op.nameFormat, CredentialSet::Effects};
     op.asks = cloud::effectAsks(effect);
-    op.run = [effect](Workbench& wb) { cloud::runEffect(wb, effect); };
+    op.run = [effect](RunContext& wb) { cloud::runEffect(wb, effect); };
     return op;
 }
 
@@ -65,7 +65,7 @@ Operation styleTransfer(const char* handler, const char* label, const char* opti
 
 // An operation whose steps are its own, whose asks are given its result's name.
 Operation named(const char* handler, const char* label, const char* nameFormat,
-                void (*run)(Workbench&), Asks (*asks)(const QString& nameFormat))
+                void (*run)(RunContext&), Asks (*asks)(const QString& nameFormat))
 {
     Operation op = operation(handler, label, run);
     op.nameFormat = QString::fromUtf8(nameFormat);
@@ -138,10 +138,12 @@ Control entry(const char* objectName, Entry e, int width, int row, int column, c
         QString::fromLatin1(variable)};
 }
 
-Operation onWindowThread(Operation operation)
+Operation onWindowThread(const char* handler, const char* label, Handler run)
 {
-    operation.onWindowThread = true;
-    return operation;
+    Operation op = operation(handler, label, {});
+    op.windowRun = std::move(run);
+    op.onWindowThread = true;
+    return op;
 }
 
 Operation windowOwn(const char* handler, const char* label)
@@ -180,7 +182,7 @@ Operation cutoutForms(QStringList needs)
     return op;
 }
 
-Operation paintingOp(const char* handler, const char* label, void (*run)(Workbench&),
+Operation paintingOp(const char* handler, const char* label, void (*run)(RunContext&),
                      QStringList needs, Asks asks = {})
 {
     Operation op = operation(handler, label, run, std::move(asks));
@@ -202,8 +204,8 @@ QList<Control> buildPanel()
     return {
         button("b1xt", 15, 1, 0, windowOwn("selectpic", "选择图片")),
         button("b16jietu", 15, 0, 0,
-               onWindowThread(operation("vabojietu", "框选截图",
-                                        [](Workbench& wb) { capture::regionScreenshot(wb); }))),
+               onWindowThread("vabojietu", "框选截图",
+                              [](Workbench& wb) { capture::regionScreenshot(wb); })),
         button("b0chsmall2", 15, 3, 0, windowOwn("jietumode", "截图模式")),
         button("b0chbig2", 15, 2, 0, windowOwn("meitumode", "美图模式")),
         button("b3warm", 15, 4, 0,

@@ -38,10 +38,12 @@ struct Operation
     Asks asks;
     // The form that runs: on the platform where the operation has one. Empty for the window's own
     // operations, which the window binds itself. It reads what the person chose from the request
-    // and opens no dialog of its own.
-    Handler run;
+    // and is given no desktop, so it can open no dialog of its own.
+    RunFunction run;
     std::optional<engine::LocalForm> local; // the form that runs on this machine, if any
-    // Its work is done in the window itself (an overlay on the screen), not on a thread of its own.
+    // Its work is done in the window itself (an overlay on the screen), not on a thread of its
+    // own, with the desktop at hand; such an operation has this in place of run.
+    Handler windowRun;
     bool onWindowThread = false;
 };
 

@@ -77,7 +77,7 @@ bool askOperation(Workbench& wb, const Operation& operation, const Answerer& ans
     return answer(wb, operation.asks);
 }
 
-void doOperation(Workbench& wb, const Operation& operation)
+void doOperation(RunContext& wb, const Operation& operation)
 {
     if (wb.request.form == Form::Local) {
         wb.outcome.engine = EngineUsed::Local;
@@ -92,7 +92,7 @@ void doOperation(Workbench& wb, const Operation& operation)
     operation.run(wb);
     // A guard that ended the run has said why; it is no "完成".
     if (operation.local && !wb.outcome.refused) {
-        wb.desktop.status(QStringLiteral("完成：%1（AI 开放平台处理）").arg(operation.label));
+        wb.sink.status(QStringLiteral("完成：%1（AI 开放平台处理）").arg(operation.label));
     }
 }
 
@@ -110,7 +110,12 @@ void runForm(Workbench& wb, const Operation& operation, Form form, const Answere
 void runOperation(Workbench& wb, const Operation& operation, const Answerer& answer)
 {
     runShowingBoxes(wb, [&] {
-        if (askOperation(wb, operation, answer)) {
+        if (!askOperation(wb, operation, answer)) {
+            return;
+        }
+        if (operation.windowRun) {
+            operation.windowRun(wb);
+        } else {
             doOperation(wb, operation);
         }
     });
@@ -119,7 +124,7 @@ void runOperation(Workbench& wb, const Operation& operation, const Answerer& ans
 void addHandlers(HandlerTable& table)
 {
     for (const Operation& operation : operations()) {
-        if (operation.run || operation.local) {
+        if (operation.run || operation.local || operation.windowRun) {
             table.insert(operation.handler,
                          [&operation](Workbench& wb) { runOperation(wb, operation); });
         }

@@ -15,7 +15,7 @@ using Answerer = std::function<bool(Workbench& wb, const Asks& asks)>;
 // form's asks fill wb.request. False: the run ends here and nothing was done.
 bool askOperation(Workbench& wb, const Operation& operation, const Answerer& answer = askPerson);
 // The second half, from the request alone: no dialog, box or question of its own.
-void doOperation(Workbench& wb, const Operation& operation);
+void doOperation(RunContext& wb, const Operation& operation);
 // One form's asks and run, without the engine choice in front (a feature's tests).
 void runForm(Workbench& wb, const Operation& operation, Form form,
              const Answerer& answer = askPerson);

@@ -185,7 +185,8 @@ void Session::press(const QString& handler)
 {
     const Operation* operation = operationNamed(handler);
     const QString label = operation ? operation->label : handler;
-    const bool windowOwn = operation && !operation->run && !operation->local;
+    const bool windowOwn =
+        operation && !operation->run && !operation->local && !operation->windowRun;
     if (windowOwn) {
         if (!busy_) {
             run(handler);

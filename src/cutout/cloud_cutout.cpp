@@ -45,7 +45,7 @@ Asks cutOutAsks()
             Ask::saveAs(dialog)};
 }
 
-void cutOutBackground(Workbench& wb)
+void cutOutBackground(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("kthost"), QStringLiteral("API_KEYkt")});
     QString path = wb.picture.path();

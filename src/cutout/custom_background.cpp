@@ -38,7 +38,7 @@ Asks customBackgroundAsks()
     };
 }
 
-void customBackground(Workbench& wb)
+void customBackground(RunContext& wb)
 {
     const QString out = wb.request.chosen(DialogKind::Composite);
     CompositePng(wb.picture.path(), wb.request.chosen(DialogKind::Background), out);

@@ -8,11 +8,11 @@ namespace qm::cutout {
 // "傻瓜抠图": the current picture through the background-removal service, saved where the user
 // chose (asked before the request) only when the service succeeded.
 Asks cutOutAsks();
-void cutOutBackground(Workbench& wb);
+void cutOutBackground(RunContext& wb);
 
 // "自定义背景": the current (transparent) picture laid over a background the user chooses; a
 // picture without transparency is refused before any dialog.
 Asks customBackgroundAsks();
-void customBackground(Workbench& wb);
+void customBackground(RunContext& wb);
 
 } // namespace qm::cutout

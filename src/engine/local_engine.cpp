@@ -21,7 +21,7 @@ namespace qm::engine {
 
 namespace {
 
-int denoiseStrength(const Workbench& wb)
+int denoiseStrength(const RunContext& wb)
 {
     const QString text = wb.entries.text(Entry::Denoise);
     if (text == placeholderOf(Entry::Denoise)) {
@@ -49,7 +49,7 @@ cv::Rect regionInside(const RegionEntries& r, const cv::Mat& picture)
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
 
-void process(Workbench& wb, const LocalForm& form, const QString& label)
+void process(RunContext& wb, const LocalForm& form, const QString& label)
 {
     const QString path = wb.picture.path();
     const Job job = form.job(wb);
@@ -58,13 +58,13 @@ void process(Workbench& wb, const LocalForm& form, const QString& label)
     Progress progress;
     QByteArray png;
     const QString title = QStringLiteral("本地%1").arg(label);
-    if (!runWithProgress(wb.desktop, title, progress,
+    if (!runWithProgress(wb.sink, title, progress,
                          [&] { png = encodePng(job(picture.rgb, progress), picture.icc()); })) {
         throw StoppedRun(title);
     }
     const QString saved = saveAndOpen(wb, png, target);
     const QString note = form.noteFor ? form.noteFor(wb) : form.note;
-    wb.desktop.status(
+    wb.sink.status(
         QStringLiteral("已保存：%1（本地处理%2）").arg(QDir::toNativeSeparators(saved), note));
 }
 
@@ -74,12 +74,12 @@ const GuardBox kInputGuard{QStringLiteral("注意"), QStringLiteral("缺少区�
 
 JobMaker pictureJob(cv::Mat (*effect)(const cv::Mat&, Progress&))
 {
-    return [effect](const Workbench&) -> Job { return effect; };
+    return [effect](const RunContext&) -> Job { return effect; };
 }
 
 JobMaker denoiseJob()
 {
-    return [](const Workbench& wb) -> Job {
+    return [](const RunContext& wb) -> Job {
         const int strength = denoiseStrength(wb);
         return [strength](const cv::Mat& p, Progress& progress) {
             return denoise(p, strength, progress);
@@ -89,7 +89,7 @@ JobMaker denoiseJob()
 
 JobMaker inpaintJob()
 {
-    return [](const Workbench& wb) -> Job {
+    return [](const RunContext& wb) -> Job {
         const RegionEntries region = readRegionEntries(wb.entries);
         return [region](const cv::Mat& p, Progress& progress) {
             return inpaintRegion(p, regionInside(region, p), progress);
@@ -99,7 +99,7 @@ JobMaker inpaintJob()
 
 JobMaker cutoutJob()
 {
-    return [](const Workbench&) -> Job {
+    return [](const RunContext&) -> Job {
         // Looked for before the work starts, so a missing model costs no waiting.
         const QString model = findCutoutModel();
         if (model.isEmpty()) {
@@ -119,7 +119,7 @@ bool storedAsJpeg(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xff\xd8\xff", 3);
 }
 
-EnlargeChoice enlargeChoiceOf(const Workbench& wb)
+EnlargeChoice enlargeChoiceOf(const RunContext& wb)
 {
     // A choice the job refused never gets as far as a note.
     return enlargeChoice(wb.settings.enlarge).value_or(EnlargeChoice::Quality);
@@ -129,7 +129,7 @@ EnlargeChoice enlargeChoiceOf(const Workbench& wb)
 
 JobMaker enlargeJob()
 {
-    return [](const Workbench& wb) -> Job {
+    return [](const RunContext& wb) -> Job {
         const std::optional<EnlargeChoice> chosen = enlargeChoice(wb.settings.enlarge);
         if (!chosen) {
             throw Failure::refusedSetting(
@@ -162,7 +162,7 @@ JobMaker enlargeJob()
     };
 }
 
-QString enlargeNote(const Workbench& wb)
+QString enlargeNote(const RunContext& wb)
 {
     switch (enlargeChoiceOf(wb)) {
     case EnlargeChoice::Quality:
@@ -181,7 +181,7 @@ Asks localAsks(const LocalForm& form, const QString& nameFormat)
 {
     // What the effect needs from the entries (and its network) is checked before the person is
     // asked where to save: a refusal then comes before any question.
-    const Ask entries = Ask::refuseUnless([job = form.job](Workbench& wb) { job(wb); });
+    const Ask entries = Ask::refuseUnless([job = form.job](RunContext& wb) { job(wb); });
     const Ask pictureChecked =
         Ask::refuseUnless([](Workbench& wb) { checkPicture(wb.picture.path()); });
     if (!form.regionSteps) {
@@ -190,7 +190,7 @@ Asks localAsks(const LocalForm& form, const QString& nameFormat)
     // Region removal keeps its own steps: the instructions first, the paint program while an
     // entry still holds its placeholder, and one box for whatever is wrong with the input.
     return {Ask::box(QStringLiteral("注意"), regionRemovalNote()),
-            Ask::goOnIf([job = form.job](Workbench& wb) {
+            Ask::goOnIf([job = form.job](RunContext& wb) {
                 return guarded(wb, kInputGuard, [&] {
                     checkPicture(wb.picture.path());
                     measureRegionWhileMissing(wb);
@@ -200,7 +200,7 @@ Asks localAsks(const LocalForm& form, const QString& nameFormat)
             Ask::saveAs(nameFormat)};
 }
 
-void runLocal(Workbench& wb, const LocalForm& form, const QString& label)
+void runLocal(RunContext& wb, const LocalForm& form, const QString& label)
 {
     if (form.regionSteps) {
         guarded(wb, kInputGuard, [&] { process(wb, form, label); });

@@ -15,7 +15,7 @@ namespace qm::engine {
 using Job = std::function<cv::Mat(const cv::Mat& picture, Progress& progress)>;
 // Reads what the effect needs from the entries, on the window's thread (they are widgets), and
 // gives the work to do; Failure for an entry that does not say what the effect needs.
-using JobMaker = std::function<Job(const Workbench& wb)>;
+using JobMaker = std::function<Job(const RunContext& wb)>;
 
 // The local form of an operation: classic image processing standing in for a platform service.
 struct LocalForm
@@ -26,7 +26,7 @@ struct LocalForm
     // while an entry still holds its placeholder, one box for whatever is wrong with the input.
     bool regionSteps = false;
     // What the status line says instead when it depends on the settings or the picture.
-    std::function<QString(const Workbench& wb)> noteFor;
+    std::function<QString(const RunContext& wb)> noteFor;
     // The picture as it is stored, grey or with alpha, instead of RGB.
     bool keepsLayout = false;
 };
@@ -43,7 +43,7 @@ JobMaker cutoutJob();
 // JPEG), the fast network, or Lanczos. Failure when the network is not installed.
 JobMaker enlargeJob();
 // The status line's note for that choice.
-QString enlargeNote(const Workbench& wb);
+QString enlargeNote(const RunContext& wb);
 
 // What a stop of a local run throws: a failure, but not one of the input (Kind::Stopped).
 class StoppedRun : public Failure
@@ -61,6 +61,6 @@ Asks localAsks(const LocalForm& form, const QString& nameFormat);
 // Reads the current picture, runs the effect on a worker thread with progress and a stop button,
 // then saves and opens the result where the person chose, as the platform's results are. label
 // names the operation in the progress and status lines.
-void runLocal(Workbench& wb, const LocalForm& form, const QString& label);
+void runLocal(RunContext& wb, const LocalForm& form, const QString& label);
 
 } // namespace qm::engine

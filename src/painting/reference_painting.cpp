@@ -19,7 +19,7 @@ const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.可能网络�
 
 } // namespace
 
-void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& picture,
+void mainAIgetImage2adv(RunContext& wb, const QString& title, const QByteArray& picture,
                         PaintingRun& run)
 {
     // Everything that can fail locally fails before the picture travels.
@@ -38,7 +38,7 @@ void mainAIgetImage2adv(Workbench& wb, const QString& title, const QByteArray& p
     wb.painting.myaizpidadv = taskIdFrom(reply, QStringLiteral("task_id"));
 }
 
-void maingetaiadv(Workbench& wb, PaintingRun& run)
+void maingetaiadv(RunContext& wb, PaintingRun& run)
 {
     QString& t = requireToken(run.token);
     const net::JsonValue& taskId = requireTaskId(wb.painting.myaizpidadv);
@@ -53,7 +53,7 @@ Asks referencePaintingAsks()
     return taskPaintingAsks(kOpening);
 }
 
-void paintFromReference(Workbench& wb)
+void paintFromReference(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Painting);
@@ -83,12 +83,12 @@ void paintFromReference(Workbench& wb)
     } catch (const Failure&) {
     }
 
-    wb.desktop.pause(std::chrono::seconds(15));
+    wb.sink.pause(std::chrono::seconds(15));
     maingetaiadv(wb, run);
 
     const QString& address = *wb.painting.myaizplinkadv;
     if (const std::optional<Failure> problem = webAddressProblem(address)) {
-        wb.desktop.status(problem->reason());
+        wb.sink.status(problem->reason());
         return;
     }
     openWebAddress(wb, address);

@@ -16,7 +16,7 @@ const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.")};
 
 } // namespace
 
-void paintWithSdk(Workbench& wb)
+void paintWithSdk(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost"), QStringLiteral("wxpage")});
     wb.requireCredentials(CredentialSet::Sdk);
@@ -24,17 +24,17 @@ void paintWithSdk(Workbench& wb)
     const QString title = wb.entries.text(Entry::Title);
     const QString style = wb.entries.text(Entry::Style);
 
-    TextToImageSdk sdk(wb.http, wb.desktop, wb.settings.bdhost);
+    TextToImageSdk sdk(wb.http, wb.sink, wb.settings.bdhost);
     sdk.setAccessKey(wb.settings.API_KEYwx);
     sdk.setSecretKey(wb.settings.SECRET_KEYwx);
 
     guarded(wb, kRetry, [&] {
         const QStringList addresses =
             sdk.createTextToImageJob(title, style, QStringLiteral("1024*1024"), 2);
-        wb.desktop.pause(std::chrono::seconds(3));
+        wb.sink.pause(std::chrono::seconds(3));
         // Said on the status line while the addresses are checked and opened: a box here would
         // hold the run until it was read, and after the run it would come too late.
-        wb.desktop.status(kWaiting);
+        wb.sink.status(kWaiting);
         if (addresses.size() < 2) {
             throw tooFewAddresses(addresses.size());
         }
@@ -45,7 +45,7 @@ void paintWithSdk(Workbench& wb)
             }
         }
         openWebAddress(wb, wb.settings.wxpage);
-        wb.desktop.pause(std::chrono::seconds(2));
+        wb.sink.pause(std::chrono::seconds(2));
         openWebAddress(wb, addresses[0]);
         openWebAddress(wb, addresses[1]);
     });

@@ -56,7 +56,7 @@ net::JsonValue fetchBodyAdv(const net::JsonValue& taskId)
     return net::JsonValue::object({{QStringLiteral("task_id"), taskId}});
 }
 
-net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
+net::JsonValue postTask(RunContext& wb, const QString& path, QString& token,
                         platform::Recoveries& used, const net::JsonValue& body, const QString& step)
 {
     const QByteArray json = net::writeJsonBody(body);
@@ -66,7 +66,7 @@ net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
     };
     charged.renewToken = [&] { token = platform::accessToken(wb, CredentialSet::Painting); };
     charged.keySetting = wb.settings.apiKeyName(CredentialSet::Painting);
-    return platform::replyJson(platform::sendCharged(wb.http, wb.desktop, charged, used), step);
+    return platform::replyJson(platform::sendCharged(wb.http, wb.sink, charged, used), step);
 }
 
 net::JsonValue taskIdFrom(const net::JsonValue& reply, const QString& member)

@@ -36,7 +36,7 @@ net::JsonValue fetchBodyAdv(const net::JsonValue& taskId);
 // is renewed with the painting set when the platform says it has expired, used counts what was
 // tried. Failure when there is no reply, it is no JSON (step names the request) or it is an error
 // reply that was not mended.
-net::JsonValue postTask(Workbench& wb, const QString& path, QString& token,
+net::JsonValue postTask(RunContext& wb, const QString& path, QString& token,
                         platform::Recoveries& used, const net::JsonValue& body,
                         const QString& step);
 

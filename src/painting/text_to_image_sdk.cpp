@@ -86,8 +86,8 @@ QStringList addressesIn(const net::JsonValue& data)
 
 } // namespace
 
-TextToImageSdk::TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString host)
-    : http_(http), desktop_(desktop), host_(std::move(host))
+TextToImageSdk::TextToImageSdk(net::HttpClient& http, RunSink& sink, QString host)
+    : http_(http), sink_(sink), host_(std::move(host))
 {
 }
 
@@ -127,7 +127,7 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
                 json);
         };
         charged.renewToken = [&] { accessToken = token(); };
-        return platform::replyJson(platform::sendCharged(http_, desktop_, charged, used), step);
+        return platform::replyJson(platform::sendCharged(http_, sink_, charged, used), step);
     };
 
     const QString submitStep = QStringLiteral("绘画 SDK 的任务提交");
@@ -137,7 +137,7 @@ QStringList TextToImageSdk::createTextToImageJob(const QString& text, const QStr
 
     const QString fetchStep = QStringLiteral("绘画 SDK 的结果查询");
     for (auto waited = std::chrono::seconds(0); waited < kTimeLimit; waited += kPollInterval) {
-        desktop_.pause(kPollInterval);
+        sink_.pause(kPollInterval);
         const net::JsonValue fetched = post(kFetchPath, fetchBody(taskId), fetchStep, fetchesUsed);
         const net::JsonValue& data = dataOf(fetched, fetchStep);
         QStringList addresses = addressesIn(data);

@@ -23,7 +23,8 @@ namespace qm::painting {
 //     data.status (1 when done) nor data.waiting says it is still under way. Each item of
 //     data.imgUrls is either an address or an object whose "image" is one. A task still painting
 //     lists empty addresses, so they count as "not yet", never as an answer.
-// The waits go through Desktop::pause, so the window keeps painting and shows a countdown.
+// The waits go through the run's sink (RunSink::pause), so the window keeps painting and shows a
+// countdown.
 //
 // The submit and the fetches cost quota: an error reply is sent again only as its code allows
 // (a new token, the back-offs, one more try), the fetches sharing one budget for that.
@@ -38,7 +39,7 @@ public:
     static constexpr std::chrono::seconds kTimeLimit{60};
 
     // host: scheme and host of the platform, without a trailing "/".
-    TextToImageSdk(net::HttpClient& http, Desktop& desktop, QString host);
+    TextToImageSdk(net::HttpClient& http, RunSink& sink, QString host);
 
     void setAccessKey(const QString& key) { accessKey_ = key; }
     void setSecretKey(const QString& key) { secretKey_ = key; }
@@ -51,7 +52,7 @@ private:
     QString token();
 
     net::HttpClient& http_;
-    Desktop& desktop_;
+    RunSink& sink_;
     QString host_;
     QString accessKey_;
     QString secretKey_;

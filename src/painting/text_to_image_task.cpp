@@ -18,7 +18,7 @@ const GuardBox kRetry{kTip, QStringLiteral("失败，再来一次.可能网络�
 
 } // namespace
 
-void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run)
+void mainAIgetImage2(RunContext& wb, const QString& title, PaintingRun& run)
 {
     QString& t = requireToken(run.token);
     const net::JsonValue body =
@@ -29,7 +29,7 @@ void mainAIgetImage2(Workbench& wb, const QString& title, PaintingRun& run)
     wb.painting.myaizpid = taskIdFrom(reply, QStringLiteral("taskId"));
 }
 
-void maingetai(Workbench& wb, PaintingRun& run)
+void maingetai(RunContext& wb, PaintingRun& run)
 {
     QString& t = requireToken(run.token);
     const net::JsonValue& taskId = requireTaskId(wb.painting.myaizpid);
@@ -53,7 +53,7 @@ Asks titlePaintingAsks()
     return taskPaintingAsks(kOpening);
 }
 
-void paintFromTitle(Workbench& wb)
+void paintFromTitle(RunContext& wb)
 {
     wb.requireSettings({QStringLiteral("bdhost")});
     wb.requireCredentials(CredentialSet::Painting);
@@ -72,12 +72,12 @@ void paintFromTitle(Workbench& wb)
     guarded(wb, kRetry, [&] { mainAIgetImage2(wb, title, run); });
     guarded(wb, kRetry, [&] { maingetai(wb, run); });
 
-    wb.desktop.pause(std::chrono::seconds(16));
+    wb.sink.pause(std::chrono::seconds(16));
     maingetai(wb, run);
 
     const QString& address = *wb.painting.myaizplink;
     if (const std::optional<Failure> problem = webAddressProblem(address)) {
-        wb.desktop.status(problem->reason());
+        wb.sink.status(problem->reason());
         return;
     }
     openWebAddress(wb, address);

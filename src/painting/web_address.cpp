@@ -28,12 +28,12 @@ std::optional<Failure> webAddressProblem(const QString& address)
     return {};
 }
 
-void openWebAddress(Workbench& wb, const QString& address)
+void openWebAddress(RunContext& wb, const QString& address)
 {
     if (const std::optional<Failure> problem = webAddressProblem(address)) {
         throw *problem;
     }
-    if (!wb.desktop.openUrl(QUrl(address, QUrl::StrictMode))) {
+    if (!wb.sink.openUrl(QUrl(address, QUrl::StrictMode))) {
         throw browserDidNotOpen();
     }
 }

@@ -15,6 +15,6 @@ namespace qm::painting {
 std::optional<Failure> webAddressProblem(const QString& address);
 
 // Opens an address the problem check accepted; Failure when the shell refuses it.
-void openWebAddress(Workbench& wb, const QString& address);
+void openWebAddress(RunContext& wb, const QString& address);
 
 } // namespace qm::painting

@@ -5,16 +5,16 @@
 
 namespace qm {
 
-void Desktop::showBusy(const QString&, int, int) {}
+void RunSink::showBusy(const QString&, int, int) {}
 
-ProgressScope::ProgressScope(Desktop& desktop, const QString& title, int total) : desktop_(desktop)
+ProgressScope::ProgressScope(RunSink& sink, const QString& title, int total) : sink_(sink)
 {
-    desktop_.beginProgress(title, total);
+    sink_.beginProgress(title, total);
 }
 
 ProgressScope::~ProgressScope()
 {
-    desktop_.endProgress();
+    sink_.endProgress();
 }
 
 void Desktop::messageWithDetails(const QString& title, const QString& text, const QString& details)
@@ -29,7 +29,7 @@ SettingsOffer Desktop::offerSettingsOrLocal(const QString& title, const QString&
                                                      : SettingsOffer::Dismissed;
 }
 
-void Desktop::waitToRetry(const QString& what, int seconds)
+void RunSink::waitToRetry(const QString& what, int seconds)
 {
     for (int left = seconds; left > 0; --left) {
         status(retryCountdown(what, left));

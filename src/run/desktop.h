@@ -21,30 +21,14 @@ struct SaveDialog
 // The answers to a message about a missing setting that also offers to work locally.
 enum class SettingsOffer { Dismissed, Saved, Local };
 
-// What a person sees and does, behind one door: dialogs, message boxes, the shell, pauses and the
-// busy state. QtDesktop is the real one; tests script answers and record every call.
-class Desktop
+// What a run may do while it goes, from whatever thread it runs on: lines and progress for the
+// person, fixed pauses, the shell, a result shown beside the picture, the window leaving the
+// screen for a capture. It asks nothing: questions belong before a run (its asks) and boxes after
+// it (its outcome's), so a run's code is given this and cannot open a dialog.
+class RunSink
 {
 public:
-    virtual ~Desktop() = default;
-
-    // Dialogs return empty text when cancelled.
-    virtual QString openFile(DialogKind kind, const QString& title = {}) = 0;
-    virtual QString saveFile(const SaveDialog& dialog) = 0;
-    virtual QString chooseFolder(DialogKind kind, const QString& title = {}) = 0;
-    virtual void message(const QString& title, const QString& text) = 0;
-    // A box with a short text and a long part folded under "显示详细信息" (one line per item).
-    virtual void messageWithDetails(const QString& title, const QString& text,
-                                    const QString& details);
-    // A message about a missing or bad setting, with a button "去设置" that opens the settings
-    // dialog at that setting. True when the user went there and saved. details: the settings'
-    // own names, folded away like messageWithDetails() (empty: none).
-    virtual bool offerSettings(const QString& title, const QString& text, const QString& name,
-                               const QString& details = {}) = 0;
-    // The same message with a third button "本地处理", for an operation that has a local form.
-    // Without an override the third button is not offered.
-    virtual SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
-                                               const QString& name, const QString& details = {});
+    virtual ~RunSink() = default;
 
     // The shell: open a file or folder with its default application, an address in the browser,
     // start a program without waiting. False when the shell refused.
@@ -81,18 +65,42 @@ public:
     virtual void restoreWorkbench() = 0;
 };
 
+// What a person sees and does, behind one door: the run's sink and the questions and boxes
+// around a run. QtDesktop is the real one; tests script answers and record every call.
+class Desktop : public RunSink
+{
+public:
+    // Dialogs return empty text when cancelled.
+    virtual QString openFile(DialogKind kind, const QString& title = {}) = 0;
+    virtual QString saveFile(const SaveDialog& dialog) = 0;
+    virtual QString chooseFolder(DialogKind kind, const QString& title = {}) = 0;
+    virtual void message(const QString& title, const QString& text) = 0;
+    // A box with a short text and a long part folded under "显示详细信息" (one line per item).
+    virtual void messageWithDetails(const QString& title, const QString& text,
+                                    const QString& details);
+    // A message about a missing or bad setting, with a button "去设置" that opens the settings
+    // dialog at that setting. True when the user went there and saved. details: the settings'
+    // own names, folded away like messageWithDetails() (empty: none).
+    virtual bool offerSettings(const QString& title, const QString& text, const QString& name,
+                               const QString& details = {}) = 0;
+    // The same message with a third button "本地处理", for an operation that has a local form.
+    // Without an override the third button is not offered.
+    virtual SettingsOffer offerSettingsOrLocal(const QString& title, const QString& text,
+                                               const QString& name, const QString& details = {});
+};
+
 // Closes a progress display on every way out of a scope.
 class ProgressScope
 {
 public:
-    ProgressScope(Desktop& desktop, const QString& title, int total);
+    ProgressScope(RunSink& sink, const QString& title, int total);
     ~ProgressScope();
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
-    bool step(int done, const QString& label) { return desktop_.stepProgress(done, label); }
+    bool step(int done, const QString& label) { return sink_.stepProgress(done, label); }
 
 private:
-    Desktop& desktop_;
+    RunSink& sink_;
 };
 
 // One line of the countdown before a request is sent again.

@@ -6,13 +6,13 @@
 
 namespace qm {
 
-void showGuard(Workbench& wb, const Failure& failure)
+void showGuard(RunContext& wb, const Failure& failure)
 {
-    wb.desktop.status(failure.reason());
+    wb.sink.status(failure.reason());
     wb.tell(failure.boxTitle(), failure.boxText());
 }
 
-bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& step)
+bool guarded(RunContext& wb, const GuardBox& box, const std::function<void()>& step)
 {
     QString cause;
     std::optional<Failure> stop;

@@ -18,10 +18,10 @@ struct GuardBox
 };
 
 // A guard's failure as the person meets it: what went wrong on the status line, then the box.
-void showGuard(Workbench& wb, const Failure& failure);
+void showGuard(RunContext& wb, const Failure& failure);
 
 // Runs step; when it fails, shows the guard with the step's failure (Failure::guard) and returns
 // false, so the handler goes on or ends as it says. A stop is no failure of the step: it passes.
-bool guarded(Workbench& wb, const GuardBox& box, const std::function<void()>& step);
+bool guarded(RunContext& wb, const GuardBox& box, const std::function<void()>& step);
 
 } // namespace qm

@@ -158,7 +158,7 @@ void runInParallel(int count, const std::function<void(int index)>& work,
     runJobs({count}, work, progress);
 }
 
-bool runWithProgress(Desktop& desktop, const QString& title, Progress& progress,
+bool runWithProgress(RunSink& sink, const QString& title, Progress& progress,
                      const std::function<void()>& job, std::chrono::milliseconds showAfter)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -178,7 +178,7 @@ bool runWithProgress(Desktop& desktop, const QString& title, Progress& progress,
                 if (std::chrono::steady_clock::now() - started < showAfter) {
                     return true;
                 }
-                scope.emplace(desktop, title, 100);
+                scope.emplace(sink, title, 100);
             }
             asked = !scope->step(progress.percent(), title);
             return !asked;

@@ -57,7 +57,7 @@ struct JobsEnd
 
 // The one job runner of the workbench: the folder tools, the local engine and the batches sent to
 // the platform all run through it. work(i) runs for every i in [0, count), handed out in
-// increasing order. The calling thread alone calls report(finished), so the desktop is touched
+// increasing order. The calling thread alone calls report(finished), so the sink is touched
 // from its own thread: on workers after each finished item (and on every tick), in order before
 // each item so that its label can name the item. report returning false is a stop: no item is
 // handed out after it; those already running finish, or leave at their next checkpoint. The
@@ -71,11 +71,11 @@ void runInParallel(int count, const std::function<void(int index)>& work,
                    const std::function<bool(int finished)>& progress);
 
 // One long job on a worker thread while this thread waits. A job that lasts longer than showAfter
-// shows the desktop's progress, at the percentage the job records. False when the person
+// shows the sink's progress, at the percentage the job records. False when the person
 // stopped it: its result must not be used
 // (the job has left its current step by then). Anything the job throws is rethrown here.
 [[nodiscard]] bool
-runWithProgress(Desktop& desktop, const QString& title, Progress& progress,
+runWithProgress(RunSink& sink, const QString& title, Progress& progress,
                 const std::function<void()>& job,
                 std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 

@@ -9,14 +9,14 @@
 
 namespace qm {
 
-void measureRegionWhileMissing(Workbench& wb)
+void measureRegionWhileMissing(RunContext& wb)
 {
     if (!anyRectanglePlaceholderLeft(wb.entries)) {
         return;
     }
     const QString program =
         QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("zarnik/mspaint.exe")));
-    if (!wb.desktop.startProgram(program)) {
+    if (!wb.sink.startProgram(program)) {
         throw Failure::program(program);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-struct Workbench;
+struct RunContext;
 
 // The rectangle of region removal as typed: right and bottom are edges, not sizes. Both forms of
 // the operation read it here, so they refuse the same input with the same words.
@@ -19,7 +19,7 @@ struct RegionEntries
 // While a rectangle entry still holds its placeholder the person has not measured the region
 // yet: the paint program is started so its coordinates can be read off the picture. A fixed
 // path beside the working directory; nothing a service says chooses the program.
-void measureRegionWhileMissing(Workbench& wb);
+void measureRegionWhileMissing(RunContext& wb);
 
 // The note region removal shows first, in both its forms.
 QString regionRemovalNote();

@@ -10,46 +10,46 @@ namespace qm {
 
 namespace {
 
-void open(Workbench& wb, const QString& path)
+void open(RunContext& wb, const QString& path)
 {
-    if (!wb.desktop.openPath(path)) {
+    if (!wb.sink.openPath(path)) {
         throw savedButNoViewer(path);
     }
-    wb.desktop.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    wb.sink.status(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
 
-void openResult(Workbench& wb, const QString& path)
+void openResult(RunContext& wb, const QString& path)
 {
     wb.wrote({path, path});
     open(wb, path);
 }
 
-void openResult(Workbench& wb, const WrittenResult& result)
+void openResult(RunContext& wb, const WrittenResult& result)
 {
     wb.wrote(result);
     open(wb, result.path);
     if (result.renamed()) {
-        wb.desktop.status(
+        wb.sink.status(
             QStringLiteral("已保存：%1（%2）")
                 .arg(QDir::toNativeSeparators(result.path), renamedResultsNote({result})));
     }
 }
 
-SaveTarget chosenTarget(const Workbench& wb, DialogKind dialog)
+SaveTarget chosenTarget(const RunContext& wb, DialogKind dialog)
 {
     return {wb.request.chosen(dialog)};
 }
 
-QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const SaveTarget& target,
+QString saveAndOpen(RunContext& wb, const QByteArray& bytes, const SaveTarget& target,
                     std::chrono::milliseconds pause)
 {
     writeFileAtomically(target.path, bytes);
     // Recorded as soon as it is on disk: a run stopped during the pause still says it was saved.
     wb.wrote({target.path, target.path});
-    wb.desktop.pause(pause);
-    wb.desktop.showResult(target.path);
+    wb.sink.pause(pause);
+    wb.sink.showResult(target.path);
     open(wb, target.path);
     return target.path;
 }

@@ -16,17 +16,17 @@ struct SaveTarget
 {
     QString path;
 };
-SaveTarget chosenTarget(const Workbench& wb, DialogKind dialog = DialogKind::Result);
+SaveTarget chosenTarget(const RunContext& wb, DialogKind dialog = DialogKind::Result);
 
 // The bytes written unchanged where the person chose, a pause, the file opened with its default
 // application. A failed write throws Failure with nothing written. Returns the path written.
-QString saveAndOpen(Workbench& wb, const QByteArray& bytes, const SaveTarget& target,
+QString saveAndOpen(RunContext& wb, const QByteArray& bytes, const SaveTarget& target,
                     std::chrono::milliseconds pause = std::chrono::seconds(1));
 
 // Opens a written result; a refusal of the shell is reported on the status line only.
-void openResult(Workbench& wb, const QString& path);
+void openResult(RunContext& wb, const QString& path);
 // The same for a result written without a dialog; the status line says when its own name was
 // taken and it went to another.
-void openResult(Workbench& wb, const WrittenResult& result);
+void openResult(RunContext& wb, const WrittenResult& result);
 
 } // namespace qm

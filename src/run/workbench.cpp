@@ -24,6 +24,21 @@ void Console::err(const QString& line)
     std::fflush(stderr);
 }
 
+void RunContext::requireSettings(const QStringList& names) const
+{
+    for (const QString& name : names) {
+        const QString problem = settingProblem(settings, name);
+        if (!problem.isEmpty()) {
+            throw Failure::refusedSetting(name, problem, settings.filePath);
+        }
+    }
+}
+
+void RunContext::requireCredentials(CredentialSet set) const
+{
+    requireSettings({settings.apiKeyName(set), settings.secretKeyName(set)});
+}
+
 void Workbench::requireSettings(const QStringList& names)
 {
     for (const QString& name : names) {

@@ -45,10 +45,12 @@ struct CaptureState
     std::optional<quint64> lastDraw;
 };
 
-// Everything a handler is given. Built once by the app, and by each test with its own parts.
-struct Workbench
+// What a run is given: the sink it reports to, the settings, the HTTP client, the entries and
+// the state a subsystem keeps between runs, the request its asks filled in, and the outcome it
+// fills. No desktop: a run asks nothing of a person.
+struct RunContext
 {
-    Desktop& desktop;
+    RunSink& sink;
     const Settings& settings;
     net::HttpClient& http;
     EntryFields& entries;
@@ -72,6 +74,35 @@ struct Workbench
         outcome.boxes.push_back({title, text, details});
     }
 
+    // The settings a run needs, checked again as it starts: the first bad one ends it with a
+    // Failure naming the setting and the file to put it in (the window offers the settings
+    // after the run; before it, the operation's gate offered them already).
+    void requireSettings(const QStringList& names) const;
+    void requireCredentials(CredentialSet set) const;
+};
+
+// Everything a handler on the window's thread is given: the run's context and the person at
+// the desktop, for an operation's asks and the window's own operations. Built once by the app,
+// and by each test with its own parts.
+struct Workbench : RunContext
+{
+    Workbench(Desktop& desktop, const Settings& settings, net::HttpClient& http,
+              EntryFields& entries, Console& console, CurrentPicture picture = {},
+              PaintingState painting = {}, CaptureState capture = {})
+        : RunContext{desktop,
+                     settings,
+                     http,
+                     entries,
+                     console,
+                     std::move(picture),
+                     std::move(painting),
+                     capture},
+          desktop(desktop)
+    {
+    }
+
+    Desktop& desktop;
+
     // The settings an operation needs, checked before anything is sent: a message box names the
     // first bad one and the file to put it in, then Failure ends the handler.
     void requireSettings(const QStringList& names);
@@ -79,6 +110,8 @@ struct Workbench
 };
 
 using Handler = std::function<void(Workbench&)>;
+// An operation's run, given its context alone.
+using RunFunction = std::function<void(RunContext&)>;
 
 // A run taken to its end where nobody waits for a job (the command line, a feature's tests): the
 // boxes it left are shown after it, also when it failed, before its failure travels on.

@@ -22,12 +22,12 @@ WrittenResult turnPictureFile(const QString& path, Turn turn)
         .valueOrThrow();
 }
 
-void turnClockwise(Workbench& wb)
+void turnClockwise(RunContext& wb)
 {
     openResult(wb, turnPictureFile(wb.picture.path(), Turn::Clockwise));
 }
 
-void turnCounterClockwise(Workbench& wb)
+void turnCounterClockwise(RunContext& wb)
 {
     openResult(wb, turnPictureFile(wb.picture.path(), Turn::CounterClockwise));
 }

@@ -20,7 +20,7 @@ codec::Picture quarterTurn(const codec::Picture& picture, Turn turn);
 // named by its whole path with the suffix appended (the next free name when that is taken).
 WrittenResult turnPictureFile(const QString& path, Turn turn);
 
-void turnClockwise(Workbench& wb);
-void turnCounterClockwise(Workbench& wb);
+void turnClockwise(RunContext& wb);
+void turnCounterClockwise(RunContext& wb);
 
 } // namespace qm::tools

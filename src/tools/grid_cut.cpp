@@ -47,7 +47,7 @@ FailureOr<std::vector<WrittenResult>> cutPieces(const codec::Picture& picture, i
 
 // The line written out is all the guard writes, then the run ends on the error; the status line
 // tells a user without a console.
-template <typename Step> auto writtenOut(Workbench& wb, const Step& step)
+template <typename Step> auto writtenOut(RunContext& wb, const Step& step)
 {
     std::optional<Failure> failure;
     std::exception_ptr thrown; // what no step gives as a value, such as memory running out
@@ -86,7 +86,7 @@ Asks gridAsks()
             Ask::folder(DialogKind::GridOutput, QStringLiteral("选择输出图片位置"))};
 }
 
-void cutIntoGrid(Workbench& wb)
+void cutIntoGrid(RunContext& wb)
 {
     const QString path = wb.picture.path();
     const QString folder = wb.request.chosen(DialogKind::GridOutput);

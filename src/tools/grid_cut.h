@@ -19,6 +19,6 @@ std::vector<WrittenResult> cutGrid(const codec::Picture& picture, int rows, int 
                                    const QString& folder);
 
 Asks gridAsks();
-void cutIntoGrid(Workbench& wb);
+void cutIntoGrid(RunContext& wb);
 
 } // namespace qm::tools

@@ -244,14 +244,14 @@ Asks pngFolderAsks()
             Ask::folder(DialogKind::PngFolder)};
 }
 
-void convertPngsToJpeg(Workbench& wb)
+void convertPngsToJpeg(RunContext& wb)
 {
     const QString title = QStringLiteral("提示");
     const QString folder = wb.request.chosen(DialogKind::PngFolder);
     const QStringList names = pngNamesIn(folder);
     ConversionReport report;
     {
-        ProgressScope scope(wb.desktop, QStringLiteral("批量PNG转JPG"), int(names.size()));
+        ProgressScope scope(wb.sink, QStringLiteral("批量PNG转JPG"), int(names.size()));
         report = convertPngFiles(folder, names, [&](int done, int total) {
             return scope.step(done, QStringLiteral("%1 / %2").arg(done).arg(total));
         });

@@ -52,6 +52,6 @@ QString conversionMessage(const ConversionReport& report);
 QString conversionDetails(const ConversionReport& report);
 
 Asks pngFolderAsks();
-void convertPngsToJpeg(Workbench& wb);
+void convertPngsToJpeg(RunContext& wb);
 
 } // namespace qm::tools

@@ -88,7 +88,7 @@ Asks stitchAsks()
             Ask::folder(DialogKind::StitchFolder)};
 }
 
-void stitchJpegFolder(Workbench& wb)
+void stitchJpegFolder(RunContext& wb)
 {
     const QString title = QStringLiteral("提示");
     const QString folder = wb.request.chosen(DialogKind::StitchFolder);
@@ -97,7 +97,7 @@ void stitchJpegFolder(Workbench& wb)
     WrittenResult written;
     {
         const QStringList names = jpgNamesIn(folder);
-        ProgressScope scope(wb.desktop, QStringLiteral("多JPG图纵向拼接"), int(names.size()));
+        ProgressScope scope(wb.sink, QStringLiteral("多JPG图纵向拼接"), int(names.size()));
         FailureOr<StitchLayout> layout = plan(dir, names);
         if (!layout) {
             refused = layout.error();

@@ -38,6 +38,6 @@ WrittenResult stitchFolder(const QString& folder,
                            const std::function<bool(int done, int total)>& progress);
 
 Asks stitchAsks();
-void stitchJpegFolder(Workbench& wb);
+void stitchJpegFolder(RunContext& wb);
 
 } // namespace qm::tools

@@ -54,7 +54,7 @@ struct ChoiceFixture : ::testing::Test
             const QString handler = QString::fromLatin1(name);
             core::Operation operation = *core::operationNamed(handler);
             operation.asks.clear(); // the platform form asks nothing when it only records
-            operation.run = [this, handler](Workbench&) { platformRuns << handler; };
+            operation.run = [this, handler](RunContext&) { platformRuns << handler; };
             table.insert(handler, operation);
         }
         const QString picture = t.path(QStringLiteral("cat.png"));

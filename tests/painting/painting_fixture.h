@@ -51,7 +51,7 @@ struct Fixture
 
     // Runs a handler as the dispatcher would: the reason it ended early, or empty text.
     // Its asks first (the task painters' keys, title and box), then the run, as its button has it.
-    QString press(void (*handler)(Workbench&))
+    QString press(void (*handler)(RunContext&))
     {
         try {
             const Asks asks = handler == paintFromTitle       ? titlePaintingAsks()

@@ -304,7 +304,7 @@ TEST(PaintingRuns, MissingSettingsAreNamedBeforeAnythingIsSent)
     struct Row
     {
         const char* what;
-        void (*handler)(Workbench&);
+        void (*handler)(RunContext&);
         QString Settings::*setting;
         const char* name;
     };
@@ -319,9 +319,11 @@ TEST(PaintingRuns, MissingSettingsAreNamedBeforeAnythingIsSent)
         SCOPED_TRACE(row.what);
         Fixture f;
         f.t.settings.*row.setting = QString();
-        EXPECT_FALSE(f.press(row.handler).isEmpty());
-        ASSERT_EQ(f.t.desktop.messages.size(), 1u);
-        EXPECT_TRUE(f.t.desktop.messages[0].text.contains(QString::fromLatin1(row.name)));
+        // The asks offer the settings where the painter has asks; the run itself refuses,
+        // naming the setting, and offers nothing in its middle.
+        const QString reason = f.press(row.handler);
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(row.name))) << reason.toStdString();
+        EXPECT_LE(f.t.desktop.messages.size(), 1u);
         EXPECT_TRUE(f.platform.requests().empty());
         EXPECT_TRUE(f.t.desktop.pauses.empty());
     }

@@ -8,7 +8,7 @@ namespace qm::test {
 
 // An operation's asks answered by the scripted person, then its run from the request they
 // filled, and the boxes it left, as its button has it.
-inline void askThenRun(Workbench& wb, const Asks& asks, void (*run)(Workbench&))
+inline void askThenRun(Workbench& wb, const Asks& asks, void (*run)(RunContext&))
 {
     wb.request = {};
     runShowingBoxes(wb, [&] {
