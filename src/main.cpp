@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/qt_desktop.h"
 #include "app/qt_plugins.h"
 #include "app/theme.h"
 #include "app/translations.h"
@@ -12,7 +13,6 @@
 #include "settings/settings.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     qm::Settings settings = configuration.load();
     if (!configuration.startRefusal().isEmpty()) {
         qm::Console().err(configuration.startRefusal());
-        QMessageBox::critical(nullptr, QStringLiteral("设置有误"), configuration.startRefusal());
+        qm::app::refuseAtStart(configuration.startRefusal());
         return 1;
     }
     qm::app::applyRadianceTheme(app);

@@ -279,4 +279,9 @@ void QtDesktop::restoreWorkbench()
     }
 }
 
+void refuseAtStart(const QString& reason)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("设置有误"), reason);
+}
+
 } // namespace qm::app

@@ -78,4 +78,8 @@ private:
     int progressTotal_ = 0;
 };
 
+// The box for a settings file the program refuses at start-up, before any window: it says why
+// and where, then the program ends.
+void refuseAtStart(const QString& reason);
+
 } // namespace qm::app
