@@ -38,8 +38,7 @@ Operation operation(const char* handler, const char* label, RunFunction run, Ask
     return op;
 }
 
-// A one-picture service of the effect family: the picture up, the picture under resultMember
-// back, saved as nameFormat says.
+// One picture up to an effect service, the picture under resultMember back, saved as named.
 Operation effect(const char* handler, const char* label, const char* cliName, const char* endpoint,
                  const char* nameFormat, std::vector<net::FormField> fields = {},
                  const char* resultMember = "image")
@@ -142,7 +141,6 @@ Operation onWindowThread(const char* handler, const char* label, Handler run)
 {
     Operation op = operation(handler, label, {});
     op.windowRun = std::move(run);
-    op.onWindowThread = true;
     return op;
 }
 

@@ -44,7 +44,6 @@ struct Operation
     // Its work is done in the window itself (an overlay on the screen), not on a thread of its
     // own, with the desktop at hand; such an operation has this in place of run.
     Handler windowRun;
-    bool onWindowThread = false;
 };
 
 enum class ControlKind { Button, Entry, SpinBox };

@@ -210,7 +210,7 @@ void Session::press(const QString& handler)
         pressed.entries.setText(entry, entries_.text(entry));
     }
     // Its questions come now, while the person is at the button, not when its turn comes.
-    if (operation && !operation->onWindowThread && handlers_.contains(handler) &&
+    if (operation && !operation->windowRun && handlers_.contains(handler) &&
         !askFirst(pressed, *operation)) {
         return;
     }
@@ -270,7 +270,7 @@ void Session::startJob(Press press)
     }
     const Handler handler = *it;
     const Operation* operation = operationNamed(press.handler);
-    if (operation && operation->onWindowThread) {
+    if (operation && operation->windowRun) {
         // Its work is the window's own (an overlay on the screen): run here, after the event
         // that started it has been handled.
         busy_ = true; // held until the dispatch takes over
