@@ -71,20 +71,24 @@ inline constexpr ServiceLimits kStretchRestore =
     overviewRow("/rest/2.0/image-process/v1/stretch_restore", "拉伸图恢复");
 // Same overview page: Base64 <= 4M and width x height <= 2000 px x 2000 px, by area and not by
 // side. Newer than the SDK pages' 1600 x 1600.
-inline constexpr ServiceLimits kQualityEnhance = [] {
-    ServiceLimits s =
-        published("/rest/2.0/image-process/v1/image_quality_enhance", "无损放大", 4 * kMB, 1, 0);
-    s.maxPixels = qint64(2000) * 2000;
-    return s;
-}();
+inline constexpr ServiceLimits kQualityEnhance{
+    .path = "/rest/2.0/image-process/v1/image_quality_enhance",
+    .name = "无损放大",
+    .maxBase64Bytes = 4 * kMB,
+    .base64Source = LimitSource::Published,
+    .minSide = 1,
+    .maxSide = 0,
+    .sideSource = LimitSource::Published,
+    .maxPixels = qint64(2000) * 2000,
+};
 // Same overview page lists Base64 <= 10M for sharpness; the rest of its row is not in the copy
 // we could read, so its sides stay our assumption.
-inline constexpr ServiceLimits kDefinitionEnhance = [] {
-    ServiceLimits s = assumed("/rest/2.0/image-process/v1/image_definition_enhance", "清晰度增强");
-    s.maxBase64Bytes = 10 * kMB;
-    s.base64Source = LimitSource::Published;
-    return s;
-}();
+inline constexpr ServiceLimits kDefinitionEnhance{
+    .path = "/rest/2.0/image-process/v1/image_definition_enhance",
+    .name = "清晰度增强",
+    .maxBase64Bytes = 10 * kMB,
+    .base64Source = LimitSource::Published,
+};
 // No published figure found for colour enhancement.
 inline constexpr ServiceLimits kColourEnhance =
     assumed("/rest/2.0/image-process/v1/color_enhance", "色彩增强");
